@@ -1,0 +1,26 @@
+#pragma once
+// Resolution of one ion / gas contact inside the flight loop.
+
+#include <cstdint>
+#include <vector>
+
+#include "quorvant/copy_state.hpp"
+#include "quorvant/host.hpp"
+#include "quorvant/parameters.hpp"
+
+namespace quorvant {
+
+// Sphere mode: elastic collision with particle p (1-based); the partner keeps
+// its speed. Includes the push-out, re-placement when pushed out of the box,
+// rescheduling (next / next_from_start) and collision_count += 1.
+void elastic_sphere_collision(CopyState& state, const ParameterRecord& params, std::int64_t p, double& next,
+                              double& next_from_start);
+
+// Molecular mode: runs the selected atom-level model, adds its count and
+// time, brings unwrapped_pos / ref_pos up to date, re-places the ion in the
+// middle of the box and clears the overlaps. Returns the model time t_m.
+double model_collision(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
+                       std::int64_t p, double E, double b, double& next, double& next_from_start,
+                       HostServices& host);
+
+}  // namespace quorvant

@@ -1,0 +1,67 @@
+#pragma once
+// The private world of one ion copy: its gas box with the wall-event list,
+// the ion's position, motion and orientation, and the step accumulators.
+
+#include <cstdint>
+#include <vector>
+
+#include "quorvant/types.hpp"
+
+namespace quorvant {
+
+// Next wall hit of every gas particle moving toward some wall. Entry 0 (the
+// first entry, "entry 1") is always the earliest; the rest are in no order.
+// Times are relative to now. Particle numbers are 1-based, stored as doubles;
+// codes are N^2 + wall number.
+struct EventList {
+  std::vector<double> event_time;
+  std::vector<double> event_particle;
+  std::vector<double> event_code;
+
+  std::size_t size() const { return event_time.size(); }
+};
+
+struct CopyState {
+  // Gas part. 3 x N arrays are column-major: component k (0..2) of particle
+  // j (1-based) is at [k + 3 * (j - 1)].
+  std::vector<double> gas_pos;
+  std::vector<double> gas_vel;
+  std::vector<double> gas_radius;  // 1 x N
+  std::vector<double> wall_lo;     // 3 x N
+  std::vector<double> wall_hi;     // 3 x N; column 1 is the box's upper corner U
+  EventList events;
+  double gas_count = 0;            // N
+  double contact = 0;              // D, m
+  double contact_sq = 0;           // D^2
+
+  // Ion part (space frame = box axes).
+  Vec3 ion_pos{};
+  Vec3 ion_vel{};
+  Vec3 ref_pos{};
+  Vec3 unwrapped_pos{};
+  Vec3 mean_vel{};
+  Quat quat{1, 0, 0, 0};
+  Vec3 ang_mom{};
+  Vec3 ang_vel{};
+  Vec3 charge_arm{};
+  Vec3 charge_arm_body{};
+  Mat3 inv_inertia_body{};
+  std::vector<double> atoms_space;  // 3 x nat, m
+  std::vector<double> atoms_body;   // 3 x nat, m
+  std::vector<double> atom_table;   // nat x atom_cols copy of DATA_atomsr (column-major)
+  std::int64_t atom_rows = 0;
+  std::int64_t atom_cols = 0;
+  Mat3 impulse_tensor{};            // copy of I_minvc, never rotated
+
+  // Accumulators.
+  double collision_count = 0;
+  double carry = 0;
+  double model_time = 0;
+
+  std::int64_t gas_n() const { return static_cast<std::int64_t>(gas_radius.size()); }
+  std::int64_t nat() const { return static_cast<std::int64_t>(atoms_body.size() / 3); }
+  // Hard-sphere radius of atom i (1-based), angstrom.
+  double atom_radius(std::int64_t i) const { return atom_table[(i - 1) + 3 * atom_rows]; }
+};
+
+}  // namespace quorvant

@@ -1,0 +1,52 @@
+#pragma once
+// Host services: the only three ways the simulation reaches whatever hosts it
+// (the command line, the MEX binding, a test). Every implementation must be
+// safe to call from several threads at once.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace quorvant {
+
+// A host error ends the whole call of the entry function. It carries an
+// identifier (for example "EMLRT:runTime:WrongNumberOfInputs") and a message.
+class HostError : public std::runtime_error {
+ public:
+  HostError(std::string identifier, const std::string& message)
+      : std::runtime_error(message), identifier_(std::move(identifier)) {}
+  const std::string& identifier() const { return identifier_; }
+
+ private:
+  std::string identifier_;
+};
+
+// Raised by check_interrupt when the user asked to stop.
+inline constexpr const char* kInterruptIdentifier = "quorvant:interrupted";
+class InterruptError : public HostError {
+ public:
+  explicit InterruptError(const std::string& message = "Quorvant: the run was interrupted")
+      : HostError(kInterruptIdentifier, message) {}
+};
+
+class HostServices {
+ public:
+  virtual ~HostServices() = default;
+  // Shows one whole formatted line (the text includes its newline). Lines
+  // from different threads never interleave.
+  virtual void print_line(std::string_view text) = 0;
+  // Returns normally, or throws InterruptError when an interrupt is pending.
+  virtual void check_interrupt() = 0;
+  // Storage for result arrays; a host may hand it over to its own arrays.
+  virtual double* allocate(std::size_t count);
+  virtual void deallocate(double* data) noexcept;
+};
+
+// printf-style formatting of one line, sent through host.print_line.
+void host_print(HostServices& host, const char* format, ...) __attribute__((format(printf, 2, 3)));
+inline void host_check_interrupt(HostServices& host) { host.check_interrupt(); }
+// Throws HostError(identifier, message); never returns.
+[[noreturn]] void host_raise_error(const std::string& identifier, const std::string& message);
+
+}  // namespace quorvant

@@ -1,0 +1,34 @@
+#pragma once
+// The entry function and its serial prologue.
+
+#include <vector>
+
+#include "quorvant/host.hpp"
+#include "quorvant/parameters.hpp"
+
+namespace quorvant {
+
+// s = sin(seed * 1e9); x = |s * s * 4.2948e9|; round(x + 1), lowered by
+// 2 * threadc when seed_base + threadc >= 4.2948e9.
+double compute_seed_base(double seed, double threadc);
+
+struct DipoleMoment {
+  Vec3 d1_debye{};   // q' P, converted to debye
+  Vec3 d2_debye{};   // from the charge centre (NaN for a neutral ion)
+  double d2_norm = 0;
+};
+DipoleMoment compute_dipole(const ArrayView& DATA_atomsr);
+
+// Checks the preconditions the simulation relies on (K against the in/out
+// arrays, column counts, non-negative counts, mode-specific sizes) and raises
+// a host error naming the input that violates one.
+void check_preconditions(const ParameterRecord& params);
+
+// Runs the whole simulation. Results 1 and 2 are written into
+// params.Particlevpar and params.collisionguest; results 3 to 7 into results
+// (created here through host.allocate). On a host error (interrupt included)
+// the error propagates after the parallel loop; results and
+// results.copy_finished then tell which copies completed.
+void Quorvant(ParameterRecord& params, HostServices& host, ResultArrays& results);
+
+}  // namespace quorvant

@@ -1,0 +1,40 @@
+#pragma once
+// Rigid-body rotation of the molecular ion: quaternion orientation, space-frame
+// angular momentum, body-frame inverse inertia tensor, field torque on the
+// charge arm.
+
+#include <vector>
+
+#include "quorvant/types.hpp"
+
+namespace quorvant {
+
+// Quaternion helpers (q normalised by the caller as the rules require).
+Quat normalised(const Quat& q);             // each component divided by the scaled norm
+Vec3 to_body(const Quat& q, const Vec3& v);   // q* (0,v) q, vector part
+Vec3 to_space(const Quat& q, const Vec3& v);  // q (0,v) q*, vector part
+Mat3 rotation_matrix(const Quat& q);          // body-to-space R(q), column-major
+Vec3 mat3_times(const Mat3& m, const Vec3& v);  // (M(:,1) v1 + M(:,2) v2) + M(:,3) v3
+Vec3 cross(const Vec3& a, const Vec3& b);
+
+// Space-frame angular velocity from the momentum: to_space(I^-1 to_body(L))
+// with the stored quaternion (normalised on reading).
+Vec3 angular_velocity(const Quat& stored_quat, const Mat3& inv_inertia_body, const Vec3& ang_mom);
+
+// Advances orientation and angular momentum by dt under the field torque.
+void Rotating(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space, double dt,
+              Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
+              const std::vector<double>& atoms_body, double enhance);
+
+// Rotating with the hard-sphere model's fixed step of 1e-14 s (half step 5e-15).
+void Rotating_fixed_step(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space,
+                         Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
+                         const std::vector<double>& atoms_body, double enhance);
+
+// The trajectory method's twin: turns by 2h, gives L only the first half kick
+// (field torque + tau_ext) * h; leaves the angular velocity alone.
+void Rotatingt(double E, Vec3& charge_arm, std::vector<double>& atoms_space, double h, Vec3& ang_mom,
+               const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
+               const std::vector<double>& atoms_body, const Vec3& tau_ext, double enhance);
+
+}  // namespace quorvant
