@@ -41,6 +41,10 @@ class HostServices {
   // Storage for result arrays; a host may hand it over to its own arrays.
   virtual double* allocate(std::size_t count);
   virtual void deallocate(double* data) noexcept;
+  // Called by the parallel loop after every flight step of a copy (step
+  // 1..S) and once with step = 0 when the copy has finished; for progress
+  // displays. Must be cheap and thread-safe; the default does nothing.
+  virtual void report_progress(double copy, double step) noexcept { (void)copy; (void)step; }
 };
 
 // printf-style formatting of one line, sent through host.print_line.

@@ -18,10 +18,13 @@ struct DipoleMoment {
   double d2_norm = 0;
 };
 DipoleMoment compute_dipole(const ArrayView& DATA_atomsr);
+// Prints the two dipole lines (the norm of d2, then the components of d1).
+void print_dipole(const DipoleMoment& dipole, HostServices& host);
 
 // Checks the preconditions the simulation relies on (K against the in/out
 // arrays, column counts, non-negative counts, mode-specific sizes) and raises
 // a host error naming the input that violates one.
+inline constexpr const char* kBadInputIdentifier = "quorvant:badInput";
 void check_preconditions(const ParameterRecord& params);
 
 // Runs the whole simulation. Results 1 and 2 are written into

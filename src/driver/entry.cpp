@@ -1,0 +1,151 @@
+// The entry function: the serial prologue and the parallel loop over ion copies.
+
+#include <omp.h>
+
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "quorvant/flight.hpp"
+#include "quorvant/quorvant.hpp"
+#include "quorvant/random.hpp"
+#include "quorvant/setup.hpp"
+
+namespace quorvant {
+
+namespace {
+
+struct LoopShared {
+  ParameterRecord& params;
+  HostServices& host;
+  ResultArrays& results;
+  const std::vector<double>& atom_ones;
+  double seed_base;
+  std::int64_t steps;  // S
+};
+
+// One ion copy k (1-based), from its seeding to its progress line.
+void run_copy(LoopShared& shared, std::int64_t k) {
+  ParameterRecord& params = shared.params;
+  HostServices& host = shared.host;
+  ResultArrays& results = shared.results;
+  const std::int64_t S = shared.steps;
+  const double copy_number = static_cast<double>(k);
+
+  seed_stream(shared.seed_base - 5 * copy_number);
+  CopySetup setup = set_up_copy(params, copy_number, host);
+  CopyState& state = setup.state;
+  state.collision_count = 0;
+  state.carry = 0;
+  double total_time = 0;
+  Vec3 drift{0, 0, 0};
+  FlightScratch scratch;
+
+  double* vel_track = results.vel_track.data();
+  double* pos_track = results.pos_track.data();
+  double* omega_track = results.omega_track.data();
+  double* step_time = results.step_time.data();
+
+  for (std::int64_t j = 1; j <= S; ++j) {
+    const Vec3 mean_before = state.mean_vel;
+    const double dt =
+        balls4DtrialFieldparforTM(state, params, shared.atom_ones, static_cast<double>(j), scratch, host);
+    total_time = total_time + dt;
+    // The last step's leftover time counts toward the copy's total time.
+    if (static_cast<double>(j) == params.ttotal) total_time = total_time + state.carry;
+    state.unwrapped_pos[1] = state.unwrapped_pos[1] + dt * params.vgas;
+    for (int i = 0; i < 3; ++i) drift[i] = drift[i] + dt * ((mean_before[i] + state.mean_vel[i]) * 0.5);
+
+    const std::int64_t column = (j - 1) + S * (k - 1);
+    for (int i = 0; i < 3; ++i) {
+      vel_track[i + 3 * column] = state.ion_vel[i];
+      pos_track[i + 3 * column] = state.unwrapped_pos[i];
+      omega_track[i + 3 * column] = state.ang_vel[i];
+    }
+    step_time[column] = dt;
+    host_check_interrupt(host);
+  }
+
+  params.collisionguest[k] = state.collision_count;
+  results.carry_time.data()[k - 1] = state.carry;
+  for (int i = 0; i < 3; ++i) params.Particlevpar.at(k, i + 1) = drift[i] / total_time;
+  host_print(host, "%2.0f %8.0f  %4.10f %4.10f %4.10f \n", copy_number, params.collisionguest[k],
+             params.Particlevpar.at(k, 1), params.Particlevpar.at(k, 2), params.Particlevpar.at(k, 3));
+  host_check_interrupt(host);
+  results.copy_finished[static_cast<std::size_t>(k - 1)] = 1;
+}
+
+// Runs copies 1..K in a static schedule (one contiguous block per thread).
+// An error ends the copy it occurs in and that thread's remaining copies; the
+// first error recorded is raised once every thread has finished.
+void run_copies(LoopShared& shared, std::int64_t K) {
+  std::exception_ptr first_error;
+  std::mutex error_mutex;
+  auto record = [&](std::exception_ptr error) {
+    std::lock_guard<std::mutex> lock(error_mutex);
+    if (!first_error) first_error = error;
+  };
+
+#pragma omp parallel
+  {
+    bool failed = false;
+#pragma omp for schedule(static)
+    for (std::int64_t k = 1; k <= K; ++k) {
+      if (failed) continue;
+      try {
+        run_copy(shared, k);
+      } catch (const HostError&) {
+        failed = true;
+        record(std::current_exception());
+      } catch (const std::bad_alloc&) {
+        failed = true;
+        record(std::make_exception_ptr(HostError("quorvant:outOfMemory", "Quorvant: out of memory in an ion copy")));
+      } catch (const std::exception& error) {
+        failed = true;
+        record(std::make_exception_ptr(HostError("quorvant:runTime", error.what())));
+      } catch (...) {
+        failed = true;
+        record(std::make_exception_ptr(HostError("quorvant:runTime", "Quorvant: unknown error in an ion copy")));
+      }
+    }
+  }
+  if (first_error) std::rethrow_exception(first_error);
+}
+
+HostArray create_result(HostServices& host, std::vector<std::int64_t> dims) {
+  try {
+    return HostArray(host, std::move(dims));
+  } catch (const std::bad_alloc&) {
+    host_raise_error("quorvant:outOfMemory",
+                     "Quorvant: not enough memory for the step histories of fix(ttotal) x fix(threadc) steps");
+  }
+}
+
+}  // namespace
+
+void Quorvant(ParameterRecord& params, HostServices& host, ResultArrays& results) {
+  check_preconditions(params);
+
+  const double seed_base = compute_seed_base(params.seed, params.threadc);
+
+  const std::int64_t S = static_cast<std::int64_t>(std::trunc(params.ttotal));
+  const std::int64_t K = static_cast<std::int64_t>(std::trunc(params.threadc));
+  results.vel_track = create_result(host, {3, S, K});
+  results.pos_track = create_result(host, {3, S, K});
+  results.omega_track = create_result(host, {3, S, K});
+  results.step_time = create_result(host, {S, K});
+  results.carry_time = create_result(host, {1, K});
+  results.copy_finished.assign(static_cast<std::size_t>(K), 0);
+
+  print_dipole(compute_dipole(params.DATA_atomsr), host);
+
+  const std::vector<double> atom_ones(static_cast<std::size_t>(params.DATA_atomsr.rows), 1.0);
+
+  LoopShared shared{params, host, results, atom_ones, seed_base, S};
+  run_copies(shared, K);
+}
+
+}  // namespace quorvant

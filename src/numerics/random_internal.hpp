@@ -1,0 +1,73 @@
+#pragma once
+// Building blocks of the random streams, shared by the stream and ziggurat
+// sources (and open to the unit tests, which check them on crafted words).
+
+#include <cstdint>
+
+#include "quorvant/random.hpp"
+
+namespace quorvant::random_detail {
+
+constexpr int kStateWords = 624;
+constexpr double kTwoPowMinus53 = 1.1102230246251565e-16;
+constexpr double kTwoPowMinus52 = 2.220446049250313e-16;
+
+// The seed as the generator's 32-bit word: NaN and negatives give 0, 2^32 and
+// more give 4294967295, anything else is truncated; a 0 becomes 5489.
+std::uint32_t seed_word(double seed);
+
+// The reference initialisation of the state from a 32-bit seed.
+constexpr void init_stream(RandomStream& s, std::uint32_t seed) {
+  s.words[0] = seed;
+  for (std::uint32_t i = 1; i < kStateWords; ++i) {
+    const std::uint32_t prev = s.words[i - 1];
+    s.words[i] = 1812433253u * (prev ^ (prev >> 30)) + i;
+  }
+  s.words[kStateWords] = kStateWords;
+}
+
+constexpr RandomStream seeded_stream(std::uint32_t seed) {
+  RandomStream s;
+  init_stream(s, seed);
+  return s;
+}
+
+// Recomputes all 624 state words (the standard twist).
+void regenerate(RandomStream& s);
+
+// Next tempered output of the given stream.
+inline std::uint32_t next_word(RandomStream& s) {
+  std::uint32_t pos = s.words[kStateWords] + 1;
+  if (pos > static_cast<std::uint32_t>(kStateWords)) {
+    regenerate(s);
+    pos = 1;
+  }
+  std::uint32_t y = s.words[pos - 1];
+  s.words[kStateWords] = pos;
+  y ^= y >> 11;
+  y ^= (y << 7) & 0x9D2C5680u;
+  y ^= (y << 15) & 0xEFC60000u;
+  y ^= y >> 18;
+  return y;
+}
+
+// The uniform value of two consecutive outputs: 27 bits of the first, 26 of
+// the second, scaled by 2^-53. Zero means the pair is to be discarded.
+inline double uniform_from_words(std::uint32_t w1, std::uint32_t w2) {
+  const double a = static_cast<double>(w1 >> 5);
+  const double b = static_cast<double>(w2 >> 6);
+  return (a * 67108864.0 + b) * kTwoPowMinus53;
+}
+
+inline double uniform_from(RandomStream& s) {
+  for (;;) {
+    const std::uint32_t w1 = next_word(s);
+    const std::uint32_t w2 = next_word(s);
+    const double u = uniform_from_words(w1, w2);
+    if (u != 0.0) return u;
+  }
+}
+
+double normal_from(RandomStream& s);
+
+}  // namespace quorvant::random_detail

@@ -1,0 +1,81 @@
+// The per-thread MT19937 streams: seeding, raw outputs and uniform draws.
+
+#include <cmath>
+
+#include "numerics/random_internal.hpp"
+
+namespace quorvant {
+namespace random_detail {
+
+std::uint32_t seed_word(double seed) {
+  std::uint32_t word;
+  if (std::isnan(seed) || seed < 0.0) {
+    word = 0;
+  } else if (seed >= 4294967296.0) {
+    word = 4294967295u;
+  } else {
+    word = static_cast<std::uint32_t>(seed);
+  }
+  return word == 0 ? 5489u : word;
+}
+
+void regenerate(RandomStream& s) {
+  constexpr std::uint32_t kUpper = 0x80000000u;
+  constexpr std::uint32_t kLower = 0x7FFFFFFFu;
+  constexpr std::uint32_t kMatrix = 0x9908B0DFu;
+  constexpr int kMiddle = 397;
+  auto& w = s.words;
+  int i = 0;
+  for (; i < kStateWords - kMiddle; ++i) {
+    const std::uint32_t y = (w[i] & kUpper) | (w[i + 1] & kLower);
+    w[i] = w[i + kMiddle] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
+  }
+  for (; i < kStateWords - 1; ++i) {
+    const std::uint32_t y = (w[i] & kUpper) | (w[i + 1] & kLower);
+    w[i] = w[i + (kMiddle - kStateWords)] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
+  }
+  const std::uint32_t y = (w[kStateWords - 1] & kUpper) | (w[0] & kLower);
+  w[kStateWords - 1] = w[kMiddle - 1] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
+}
+
+}  // namespace random_detail
+
+namespace {
+// Each thread's stream. It starts as if seeded with 5489 (set up at compile
+// time, so access needs no initialisation guard); every ion copy reseeds it
+// before its first draw.
+constinit thread_local RandomStream tls_stream = random_detail::seeded_stream(5489u);
+}  // namespace
+
+RandomStream& thread_stream() { return tls_stream; }
+
+void seed_stream(double seed) { random_detail::init_stream(tls_stream, random_detail::seed_word(seed)); }
+
+std::uint32_t draw_uint32() { return random_detail::next_word(tls_stream); }
+
+double draw_uniform() { return random_detail::uniform_from(tls_stream); }
+
+double draw_normal() { return random_detail::normal_from(tls_stream); }
+
+namespace {
+std::size_t row_length(double n) {
+  if (!(n >= 1.0)) return 0;  // NaN and n < 1 give an empty row
+  return static_cast<std::size_t>(std::trunc(n));
+}
+}  // namespace
+
+std::vector<double> draw_uniform_row(double n) {
+  std::vector<double> row(row_length(n));
+  RandomStream& s = tls_stream;
+  for (double& v : row) v = random_detail::uniform_from(s);
+  return row;
+}
+
+std::vector<double> draw_normal_row(double n) {
+  std::vector<double> row(row_length(n));
+  RandomStream& s = tls_stream;
+  for (double& v : row) v = random_detail::normal_from(s);
+  return row;
+}
+
+}  // namespace quorvant
