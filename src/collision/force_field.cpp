@@ -59,8 +59,7 @@ void evaluate_tm_forces(const std::vector<double>& P, const Vec3& x, const Array
   work.d.resize(n3);
   work.s.resize(n);
   work.u.resize(n);
-  work.f.resize(n);
-  work.t.resize(n);
+  work.f.resize(2 * n);  // f in the first nat entries, t in the next nat: one 2-column operand
   work.h.resize(n);
   work.k.resize(n);
   work.c.resize(n3);
@@ -72,7 +71,7 @@ void evaluate_tm_forces(const std::vector<double>& P, const Vec3& x, const Array
   double* s = work.s.data();
   double* u = work.u.data();
   double* f = work.f.data();
-  double* t = work.t.data();
+  double* t = f + n;
   double* h = work.h.data();
   double* k = work.k.data();
   double* c = work.c.data();
@@ -85,44 +84,69 @@ void evaluate_tm_forces(const std::vector<double>& P, const Vec3& x, const Array
   const double* av = species.A.data;
   const double* bv = species.B.data;
   const double kappa = species.kappa;
+  double* dx_col = d;
+  double* dy_col = d + n;
+  double* dz_col = d + 2 * n;
 
-  // Relative vectors (molecule to atom), row j = atom j.
-  for (std::int64_t j = 0; j < nat; ++j) {
-    const double wj = wv[j * sw];
-    d[j] = p[3 * j] - wj * x[0];
-    d[j + nat] = p[3 * j + 1] - wj * x[1];
-    d[j + 2 * nat] = p[3 * j + 2] - wj * x[2];
-  }
-  // Inverse square distances, r^-6 and the Lennard-Jones magnitude.
-  for (std::int64_t j = 0; j < nat; ++j) {
-    const double dx = d[j];
-    const double dy = d[j + nat];
-    const double dz = d[j + 2 * nat];
-    s[j] = 1.0 / ((dx * dx + dy * dy) + dz * dz);
-    u[j] = (s[j] * s[j]) * s[j];
-    f[j] = ((av[j * sa] - u[j] * bv[j * sb]) * u[j]) * s[j];
-  }
-  matrix_product(false, false, 1, 3, nat, f, 1, d, nat, out.F_lj.data(), 1);
-  for (std::size_t col = 0; col < 3; ++col)
-    for (std::size_t j = 0; j < n; ++j) lj[j + col * n] = f[j] * d[j + col * n];
+  // Relative vectors (molecule to atom, row j = atom j), inverse square
+  // distances, r^-6, the Lennard-Jones magnitude and the charge factors.
+  auto per_atom = [&](auto wj, auto qj, auto aj, auto bj) {
+    for (std::size_t j = 0; j < n; ++j) {
+      const double dx = p[3 * j] - wj(j) * x[0];
+      const double dy = p[3 * j + 1] - wj(j) * x[1];
+      const double dz = p[3 * j + 2] - wj(j) * x[2];
+      dx_col[j] = dx;
+      dy_col[j] = dy;
+      dz_col[j] = dz;
+      const double sj = 1.0 / ((dx * dx + dy * dy) + dz * dz);
+      const double uj = (sj * sj) * sj;
+      s[j] = sj;
+      u[j] = uj;
+      f[j] = ((aj(j) - uj * bj(j)) * uj) * sj;
+    }
+    for (std::size_t j = 0; j < n; ++j) t[j] = (s[j] * std::sqrt(s[j])) * qj(j);
+  };
+  auto each = [](const double* v) { return [v](std::size_t j) { return v[j]; }; };
+  auto strided = [](const double* v, std::int64_t stride) {
+    return [v, stride](std::size_t j) { return v[static_cast<std::int64_t>(j) * stride]; };
+  };
+  if (sw == 1 && sq == 1 && sa == 1 && sb == 1)
+    per_atom(each(wv), each(qv), each(av), each(bv));
+  else
+    per_atom(strided(wv, sw), strided(qv, sq), strided(av, sa), strided(bv, sb));
 
-  // Field of the point charges at the molecule.
-  for (std::int64_t j = 0; j < nat; ++j) t[j] = (s[j] * std::sqrt(s[j])) * qv[j * sq];
-  Vec3 G{};
-  matrix_product(false, false, 1, 3, nat, t, 1, d, nat, G.data(), 1);
+  // Totals F_lj = f d and G = t d, both 1 x nat by nat x 3 products, formed
+  // together as d' [f t] (each element summed from zero in atom order).
+  double totals[6];
+  matrix_product(true, false, 3, 2, nat, d, nat, f, nat, totals, 3);
+  out.F_lj = {totals[0], totals[1], totals[2]};
+  const Vec3 G{totals[3], totals[4], totals[5]};
+
+  // Projections h = d G.
   matrix_product(false, false, nat, 1, 3, d, nat, G.data(), 3, h, nat);
-  for (std::size_t col = 0; col < 3; ++col)
-    for (std::size_t j = 0; j < n; ++j) c[j + col * n] = t[j] * G[col];
-  for (std::size_t j = 0; j < n; ++j) k[j] = ((s[j] * t[j]) * h[j]) * 3.0;
-  for (std::size_t col = 0; col < 3; ++col)
-    for (std::size_t j = 0; j < n; ++j) e[j + col * n] = k[j] * d[j + col * n];
 
+  for (std::size_t col = 0; col < 3; ++col) {
+    const double* dc = d + col * n;
+    double* ljc = lj + col * n;
+    for (std::size_t j = 0; j < n; ++j) ljc[j] = f[j] * dc[j];
+  }
+  for (std::size_t j = 0; j < n; ++j) k[j] = ((s[j] * t[j]) * h[j]) * 3.0;
+  for (std::size_t col = 0; col < 3; ++col) {
+    const double Gc = G[col];
+    double* cc = c + col * n;
+    for (std::size_t j = 0; j < n; ++j) cc[j] = t[j] * Gc;
+  }
+  for (std::size_t col = 0; col < 3; ++col) {
+    const double* dc = d + col * n;
+    double* ec = e + col * n;
+    for (std::size_t j = 0; j < n; ++j) ec[j] = k[j] * dc[j];
+  }
+  for (std::size_t i = 0; i < n3; ++i) dip[i] = (e[i] - c[i]) * kappa;
   for (std::size_t col = 0; col < 3; ++col) {
     const double sum_e = blocked_sum(e + col * n, nat);
     const double sum_c = blocked_sum(c + col * n, nat);
     out.a_dip[col] = (sum_e - sum_c) * kappa;
   }
-  for (std::size_t i = 0; i < n3; ++i) dip[i] = (e[i] - c[i]) * kappa;
 }
 
 }  // namespace quorvant

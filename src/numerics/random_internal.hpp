@@ -35,6 +35,14 @@ constexpr RandomStream seeded_stream(std::uint32_t seed) {
 // Recomputes all 624 state words (the standard twist).
 void regenerate(RandomStream& s);
 
+inline std::uint32_t temper(std::uint32_t y) {
+  y ^= y >> 11;
+  y ^= (y << 7) & 0x9D2C5680u;
+  y ^= (y << 15) & 0xEFC60000u;
+  y ^= y >> 18;
+  return y;
+}
+
 // Next tempered output of the given stream.
 inline std::uint32_t next_word(RandomStream& s) {
   std::uint32_t pos = s.words[kStateWords] + 1;
@@ -42,13 +50,22 @@ inline std::uint32_t next_word(RandomStream& s) {
     regenerate(s);
     pos = 1;
   }
-  std::uint32_t y = s.words[pos - 1];
   s.words[kStateWords] = pos;
-  y ^= y >> 11;
-  y ^= (y << 7) & 0x9D2C5680u;
-  y ^= (y << 15) & 0xEFC60000u;
-  y ^= y >> 18;
-  return y;
+  return temper(s.words[pos - 1]);
+}
+
+// Two consecutive outputs, w1 first (the same as two next_word calls, with
+// one update of the position when both words are at hand).
+inline void next_two_words(RandomStream& s, std::uint32_t& w1, std::uint32_t& w2) {
+  const std::uint32_t pos = s.words[kStateWords];
+  if (pos + 2 <= static_cast<std::uint32_t>(kStateWords)) {
+    s.words[kStateWords] = pos + 2;
+    w1 = temper(s.words[pos]);
+    w2 = temper(s.words[pos + 1]);
+    return;
+  }
+  w1 = next_word(s);
+  w2 = next_word(s);
 }
 
 // The uniform value of two consecutive outputs: 27 bits of the first, 26 of
@@ -61,8 +78,8 @@ inline double uniform_from_words(std::uint32_t w1, std::uint32_t w2) {
 
 inline double uniform_from(RandomStream& s) {
   for (;;) {
-    const std::uint32_t w1 = next_word(s);
-    const std::uint32_t w2 = next_word(s);
+    std::uint32_t w1, w2;
+    next_two_words(s, w1, w2);
     const double u = uniform_from_words(w1, w2);
     if (u != 0.0) return u;
   }

@@ -84,8 +84,8 @@ namespace random_detail {
 double normal_from(RandomStream& s) {
   const ZigguratTables& t = tables();
   for (;;) {
-    const std::uint32_t w1 = next_word(s);
-    const std::uint32_t w2 = next_word(s);
+    std::uint32_t w1, w2;
+    next_two_words(s, w1, w2);
     const int k = static_cast<int>(w2 >> 24);
     const double bits = static_cast<double>(w1 >> 3) * 16777216.0 + static_cast<double>(w2 & 0xFFFFFFu);
     double x = bits * kTwoPowMinus52 - 1.0;

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "numerics/random_internal.hpp"
 #include "quorvant/random.hpp"
 
 namespace quorvant {
@@ -51,6 +53,82 @@ TEST(ZigguratTables, EveryLayerHasTheSameArea) {
     EXPECT_NEAR(f[k], std::exp(-(x[k] * x[k]) / 2.0), 2e-14) << k;
     EXPECT_NEAR(x[k + 1] * (f[k] - f[k + 1]) / v, 1.0, 1e-9) << k;
   }
+}
+
+// Inverse of the output tempering, to plant chosen outputs in a stream.
+std::uint32_t untemper(std::uint32_t y) {
+  y ^= y >> 18;
+  y ^= (y << 15) & 0xEFC60000u;
+  std::uint32_t x = y;
+  for (int i = 0; i < 5; ++i) x = y ^ ((x << 7) & 0x9D2C5680u);
+  y = x;
+  for (int i = 0; i < 3; ++i) x = y ^ (x >> 11);
+  return x;
+}
+
+// A stream whose next outputs are exactly the given words.
+RandomStream stream_with_outputs(const std::vector<std::uint32_t>& outputs) {
+  RandomStream s = random_detail::seeded_stream(1);
+  for (std::size_t i = 0; i < outputs.size(); ++i) s.words[i] = untemper(outputs[i]);
+  s.words[624] = 0;
+  return s;
+}
+
+// Output words of one layer draw: layer k and the 53-bit fraction
+// x = m 2^-52 - 1 with m = hi29 2^24 (low 24 bits zero).
+std::uint32_t layer_w1(std::uint32_t hi29) { return hi29 << 3; }
+std::uint32_t layer_w2(std::uint32_t k) { return k << 24; }
+
+constexpr std::uint32_t kNearPlusOne = (1u << 29) - (1u << 8);  // x = 1 - 2^-20
+constexpr std::uint32_t kNearMinusOne = 1u << 8;                // x = -(1 - 2^-20)
+constexpr std::uint32_t kQuarter = 335544320u;                  // x = 0.25
+
+TEST(NormalDraw, BranchesOnPlantedOutputs) {
+  const auto& X = ziggurat_x();
+  const auto& F = ziggurat_f();
+  const double near_one = 1.0 - std::ldexp(1.0, -20);
+  const std::uint32_t ones = 0xFFFFFFFFu;
+  const std::uint32_t half = 0x80000000u;
+  for (std::uint32_t w : {0u, 1u, 12345u, 0x9D2C5680u, ones}) ASSERT_EQ(random_detail::temper(untemper(w)), w);
+  ASSERT_GT(near_one * X[101], X[100]);  // the planted wedge case really lies in the wedge
+  ASSERT_LT(0.25 * X[11], X[10]);
+  const double tail_t = std::log(0.5) * 0.273661237329758;
+
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> outputs;
+    double result;
+    std::uint32_t words_used;
+  };
+  const Case cases[] = {
+      {"inside layer", {layer_w1(kQuarter), layer_w2(10)}, 0.25 * X[11], 2},
+      {"wedge, accepted", {layer_w1(kNearPlusOne), layer_w2(100), 0u, 64u}, near_one * X[101], 4},
+      {"wedge, negative, accepted", {layer_w1(kNearMinusOne), layer_w2(100), 0u, 64u}, -near_one * X[101], 4},
+      {"wedge, rejected, then inside",
+       {layer_w1(kNearPlusOne), layer_w2(100), ones, ones, layer_w1(kQuarter), layer_w2(10)},
+       0.25 * X[11],
+       6},
+      {"base layer inside r", {layer_w1(kQuarter), layer_w2(255)}, 0.25 * X[256], 2},
+      {"tail, accepted", {layer_w1(kNearPlusOne), layer_w2(255), half, 0u, half, 0u}, kR - tail_t, 6},
+      {"tail, negative", {layer_w1(kNearMinusOne), layer_w2(255), half, 0u, half, 0u}, tail_t - kR, 6},
+      {"tail, rejected once",
+       {layer_w1(kNearPlusOne), layer_w2(255), half, 0u, ones, ones, half, 0u, half, 0u},
+       kR - tail_t,
+       10},
+      {"uniform pair of zero redrawn in the wedge",
+       {layer_w1(kNearPlusOne), layer_w2(100), 0u, 0u, 0u, 64u},
+       near_one * X[101],
+       6},
+  };
+  for (const Case& c : cases) {
+    RandomStream s = stream_with_outputs(c.outputs);
+    EXPECT_EQ(random_detail::normal_from(s), c.result) << c.name;
+    EXPECT_EQ(s.words[624], c.words_used) << c.name;
+  }
+  // The accepted wedge value lies under the density, the rejected one's test value above it.
+  const double x = near_one * X[101];
+  EXPECT_LT(F[101] + std::ldexp(1.0, -53) * (F[100] - F[101]), std::exp(-0.5 * x * x));
+  EXPECT_GT(F[101] + (1.0 - std::ldexp(1.0, -53)) * (F[100] - F[101]), std::exp(-0.5 * x * x));
 }
 
 TEST(NormalDraw, MomentsQuantilesAndTail) {

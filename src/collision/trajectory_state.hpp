@@ -1,0 +1,84 @@
+#pragma once
+// Working state of one trajectory-method encounter, shared by the Beeman
+// integration and the bookkeeping of the gas molecules that join it.
+
+#include <cstdint>
+#include <vector>
+
+#include "quorvant/copy_state.hpp"
+#include "quorvant/force_field.hpp"
+#include "quorvant/host.hpp"
+#include "quorvant/parameters.hpp"
+#include "quorvant/types.hpp"
+
+namespace quorvant {
+
+// Read-only inputs of one encounter.
+struct TmContext {
+  const ParameterRecord& params;
+  ArrayView atom_ones;  // the force field's weight row, one 1.0 per atom
+  double contact_sq;    // D^2, squared radius of the interaction sphere
+  HostServices& host;
+};
+
+// The gas of the box as the encounter sees it: working copies of the copy's
+// gas arrays and event list (the copy's own are never touched).
+struct TmGas {
+  std::vector<double> gas_pos;  // 3 x N
+  std::vector<double> gas_vel;  // 3 x N
+  EventList events;             // event_time is the local, counted-down copy T
+};
+
+struct TmTrajectory {
+  Vec3& x_ion;  // the copy's ion_pos, moved in place
+  Vec3& v_ion;  // the copy's ion_vel, changed in place
+  Vec3 a_ion{}, a_ion_prev{};
+  Vec3 x_p{}, v_p{};
+  Vec3 a_p{}, a_p_prev{};
+  double s0 = 0;       // partner speed after the entry scaling
+  GasSpecies sp{};     // partner species
+  double m_p = 0;      // partner mass
+  ForceTerms ft{};     // partner's latest force terms
+  ForceWork work{};    // force-evaluation scratch, reused every step
+  Vec3 tau{};          // latest torque of the gas molecules on the ion
+  double t = 0;        // simulated time of the completed steps
+  double dt = 0;       // current step
+  double h = 0;        // half step
+  int wall_state = 0;  // 0: no wall event in the step; 1: step cut at the event; 2: event due
+  double budget = 0;
+  int partner_inside = 1;
+  int restart = 0;     // 0: next step is a velocity-Verlet start step; 1: Beeman step
+  int full = 0;        // 1 once the joining capacity is used up
+  double t_gas = 0;    // time since the rest of the gas was last advanced
+  std::int64_t count = 1;  // molecules taking part (partner + joined)
+  std::vector<double> P{};           // 3 x nat absolute atom positions of the current step
+  std::vector<double> torque_terms{};  // nat x 3 scratch: r_j x F_j
+};
+
+// Optional record of an encounter, for inspection by tests and benchmarks.
+struct TmTrace {
+  struct Step {
+    double dt;
+    Vec3 x_ion, v_ion, x_p, v_p, ang_mom;
+    std::int64_t count;
+  };
+  std::vector<Step> steps;  // one entry per completed (non-final) step
+  std::int64_t iterations = 0;  // every step taken, the final one included
+  int full = 0;
+  std::vector<std::int64_t> joined_idx;  // gas indices of the joined molecules, in joining order
+  std::vector<Vec3> joined_pos;          // their positions at the end of the call
+  TmGas gas;                             // the working gas at the end of the call
+};
+
+struct TmOutcome {
+  double t_m = 0;     // simulated duration of the encounter
+  double count = 1;   // molecules that took part
+  Vec3 x_p{}, v_p{};  // partner's final position and velocity
+};
+
+// The whole encounter; atom_collTMnoFigBeeman is this without the trace and
+// the partner's outputs.
+TmOutcome run_tm_encounter(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
+                           std::int64_t partner, double b, double E, HostServices& host, TmTrace* trace = nullptr);
+
+}  // namespace quorvant

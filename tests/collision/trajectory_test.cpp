@@ -1,0 +1,365 @@
+// Trajectory-method encounters on hand-built ions and gas: exactness of the
+// integration without forces, the exits, the speed cap, wall events inside
+// the encounter, joining capacity, box returns, the partner's exit speed and
+// the conservation laws with a real force field.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "collision/tm_fixture.hpp"
+#include "collision/trajectory_state.hpp"
+#include "quorvant/collision.hpp"
+
+namespace quorvant {
+namespace {
+
+using testing::minus;
+using testing::norm;
+using testing::TmFixture;
+
+constexpr double kStep = TmFixture::kStep;
+constexpr double kD = TmFixture::kSphere;
+
+TEST(Trajectory, WithoutForcesTheMotionIsExactForConstantFieldAcceleration) {
+  TmFixture f;
+  const Vec3 v0{300, -50, 20};
+  const Vec3 gas_v{310, -40, 25};
+  const Vec3 offset{3e-10, 1e-10, 0};
+  f.state.ion_vel = v0;
+  f.state.ang_mom = {1e-34, -2e-34, 3e-34};  // turning changes nothing without forces
+  f.params.velpotincrease = 2;
+  f.add_gas(offset, gas_v);
+  f.add_gas({2e-8, 0, 0}, {0, 0, 0});
+  f.close_box();
+  const double b = 1e12;
+  const Vec3 x0 = f.state.ion_pos;
+  const Vec3 xp0 = f.state.gas_pos.size() ? Vec3{x0[0] + offset[0], x0[1] + offset[1], x0[2] + offset[2]} : x0;
+
+  TmTrace trace;
+  const TmOutcome out = f.run(1, b, &trace);
+
+  ASSERT_GE(trace.steps.size(), 30u);
+  double t = 0;
+  for (const TmTrace::Step& s : trace.steps) {
+    t += s.dt;
+    EXPECT_NEAR(s.x_ion[0], x0[0] + v0[0] * t + b * t * t, 1e-21);
+    EXPECT_NEAR(s.x_ion[1], x0[1] + v0[1] * t, 1e-21);
+    EXPECT_NEAR(s.x_ion[2], x0[2] + v0[2] * t, 1e-21);
+    EXPECT_NEAR(s.v_ion[0], v0[0] + 2 * b * t, 1e-12);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(s.v_p[c], 2 * gas_v[c]);
+      EXPECT_NEAR(s.x_p[c], xp0[c] + 2 * gas_v[c] * t, 1e-21);
+    }
+  }
+  // Ends at the budget, with the partner's velocity still the scaled one.
+  EXPECT_GE(out.t_m, f.params.t_finalb * (1 - 1e-12));
+  EXPECT_LT(out.t_m, f.params.t_finalb + 1.5 * kStep);
+  EXPECT_EQ(out.count, 1);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(out.v_p[c], 2 * gas_v[c], 1e-12);
+}
+
+TEST(Trajectory, EncountersThatEndAfterOneStep) {
+  struct Case {
+    const char* name;
+    double t_finalb, first_event;
+    Vec3 offset, gas_vel;
+    double expected_t_m;
+  };
+  const Vec3 out_dir{0.6, 0.8, 0};
+  const Case cases[] = {
+      {"zero budget", 0, TmFixture::kFar, {3e-10, 0, 0}, {100, 0, 0}, kStep},
+      {"zero budget, step cut at a wall event", 0, 0.3 * kStep, {3e-10, 0, 0}, {100, 0, 0}, 0.3 * kStep},
+      {"partner leaves the sphere",
+       1e-12,
+       TmFixture::kFar,
+       {out_dir[0] * kD * (1 - 1e-4), out_dir[1] * kD * (1 - 1e-4), 0},
+       {out_dir[0] * 1000, out_dir[1] * 1000, 0},
+       kStep},
+  };
+  for (const Case& k : cases) {
+    TmFixture f;
+    f.params.t_finalb = k.t_finalb;
+    f.add_gas(k.offset, k.gas_vel);
+    f.add_gas({2e-8, 0, 0}, {0, 0, 0});
+    f.set_events({k.first_event}, {2}, {4});
+    f.close_box();
+    TmTrace trace;
+    const TmOutcome out = f.run(1, 0, &trace);
+    EXPECT_EQ(out.t_m, k.expected_t_m) << k.name;
+    EXPECT_EQ(trace.iterations, 1) << k.name;
+    EXPECT_EQ(out.count, 1) << k.name;
+  }
+}
+
+TEST(Trajectory, SpeedCapScalesTheSpeedDownAndKeepsTheDirection) {
+  const double maxvel = 1000;
+  struct Case {
+    double speed, expected;
+  };
+  const Case cases[] = {{2 * maxvel, maxvel}, {0.5 * maxvel, 0.5 * maxvel}};
+  for (const Case& k : cases) {
+    TmFixture f;
+    f.params.maxvel = maxvel;
+    f.params.t_finalb = 0;
+    const Vec3 dir{1.0 / 3, 2.0 / 3, -2.0 / 3};
+    f.state.ion_vel = {dir[0] * k.speed, dir[1] * k.speed, dir[2] * k.speed};
+    f.add_gas({3e-10, 0, 0}, {0, 0, 0});
+    f.close_box();
+    f.run(1, 0);
+    const double speed = norm(f.state.ion_vel);
+    EXPECT_NEAR(speed, k.expected, 4e-16 * k.expected) << k.speed;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(f.state.ion_vel[c] / speed, dir[c], 1e-15) << k.speed;
+  }
+}
+
+TEST(Trajectory, WallEventsCutTheStepAndAreProcessedAtItsEnd) {
+  TmFixture f;
+  f.params.t_finalb = 10 * kStep;
+  const double v = 1000;
+  f.add_gas({3e-10, 0, 0}, {0, 0, 0});
+  // Molecule 2 reaches the upper x wall after 0.3 steps, molecule 3 the upper
+  // y wall after 1.7 steps.
+  f.add_gas({0, 0, 0}, {v, 0, 0});
+  f.add_gas({0, 0, 0}, {0, v, 0});
+  f.close_box();
+  f.state.gas_pos[3] = 3e-7 - v * 0.3 * kStep;
+  f.state.gas_pos[7] = 1e-7 - v * 1.7 * kStep;
+  f.set_events({0.3 * kStep, 1.7 * kStep}, {2, 3}, {4, 5});
+  const CopyState before = f.state;
+
+  TmTrace trace;
+  f.run(1, 0, &trace);
+
+  ASSERT_GE(trace.steps.size(), 4u);
+  EXPECT_EQ(trace.steps[0].dt, 0.3 * kStep);  // cut at the first event
+  EXPECT_EQ(trace.steps[1].dt, kStep);        // next event 1.4 steps ahead
+  EXPECT_NEAR(trace.steps[2].dt, 0.4 * kStep, 1e-12 * kStep);  // cut at the second
+  EXPECT_EQ(trace.steps[3].dt, kStep);
+  // Both molecules were reflected in the encounter's own gas, not in the copy's.
+  EXPECT_EQ(trace.gas.gas_vel[3], -v);
+  EXPECT_EQ(trace.gas.gas_vel[7], -v);
+  EXPECT_EQ(f.state.gas_vel, before.gas_vel);
+  EXPECT_EQ(f.state.gas_pos, before.gas_pos);
+  EXPECT_EQ(f.state.events.event_time, before.events.event_time);
+  EXPECT_EQ(f.state.events.event_particle, before.events.event_particle);
+  EXPECT_EQ(f.state.events.event_code, before.events.event_code);
+}
+
+// Partner at 0.3 D; molecule 3 at 0.5 D and molecule 2 at 0.7 D, all moving
+// with the ion, so that nobody leaves; molecule 4 far away has a wall event
+// 3.5 steps ahead. Each join adds one budget of 5 steps.
+TEST(Trajectory, JoiningCapacity) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double multmax, t_step_multi;
+    double count;
+    int full;
+  };
+  const Case cases[] = {
+      {0, kStep, 1, 0},   {0.5, kStep, 1, 0}, {nan, kStep, 1, 0}, {1, kStep, 2, 1},
+      {1.5, kStep, 2, 1}, {2, kStep, 3, 1},   {5, kStep, 3, 0},   {5, 1.0, 1, 0},
+  };
+  for (const Case& k : cases) {
+    TmFixture f;
+    f.params.multmax = k.multmax;
+    f.params.t_step_multi = k.t_step_multi;
+    f.params.t_finalb = 5 * kStep;
+    const Vec3 v{200, 100, 0};
+    f.state.ion_vel = v;
+    f.add_gas({0.3 * kD, 0, 0}, v);
+    f.add_gas({0, 0.7 * kD, 0}, v);
+    f.add_gas({0, 0, -0.5 * kD}, v);
+    f.add_gas({5e-8, 0, 0}, {0, 0, 1000});
+    f.close_box();
+    f.set_events({3.5 * kStep}, {4}, {6});
+    TmTrace trace;
+    const TmOutcome out = f.run(1, 0, &trace);
+    const std::string label = "multmax " + std::to_string(k.multmax) + ", t_step_multi " + std::to_string(k.t_step_multi);
+
+    EXPECT_EQ(out.count, k.count) << label;
+    EXPECT_EQ(trace.full, k.full) << label;
+    const std::vector<std::int64_t> order{3, 2};
+    ASSERT_EQ(trace.joined_idx.size(), static_cast<std::size_t>(k.count - 1)) << label;
+    for (std::size_t j = 0; j < trace.joined_idx.size(); ++j) EXPECT_EQ(trace.joined_idx[j], order[j]) << label;
+    // The call lasts one budget per molecule.
+    EXPECT_NEAR(out.t_m, 5 * kStep * k.count, 1e-9 * kStep) << label;
+
+    bool cut = false;
+    for (const TmTrace::Step& s : trace.steps) cut = cut || s.dt < kStep;
+    if (k.full == 1) {
+      // Filled at the first step: no step change and no countdown afterwards.
+      EXPECT_FALSE(cut) << label;
+      EXPECT_NEAR(trace.gas.events.event_time[0], 2.5 * kStep, 1e-12 * kStep) << label;
+    } else {
+      EXPECT_TRUE(cut) << label;
+    }
+  }
+}
+
+TEST(Trajectory, BoxReturnMovesPartnerAndJoinedMoleculeWithTheIon) {
+  TmFixture f;
+  const Vec3 v{2000, 0, 0};
+  f.state.ion_vel = v;
+  f.state.ion_pos[0] = 0.9 * 3e-7 - 1e-12;  // crosses 90 % of the box in the first step
+  f.state.ref_pos = f.state.ion_pos;
+  f.params.multmax = 2;
+  f.params.t_step_multi = kStep;
+  f.params.t_finalb = 5 * kStep;
+  const Vec3 partner_offset{0, 3e-10, 0};
+  const Vec3 joined_offset{0, 0, -4e-10};
+  f.add_gas(partner_offset, v);
+  f.add_gas(joined_offset, v);
+  f.add_gas({-2e-8, 0, 0}, {0, 0, 0});
+  f.close_box();
+  const Vec3 unwrapped_before = f.state.unwrapped_pos;
+
+  TmTrace trace;
+  const TmOutcome out = f.run(1, 0, &trace);
+
+  ASSERT_EQ(out.count, 2);
+  EXPECT_LT(f.state.ion_pos[0], 0.5 * 3e-7);  // the ion did jump back
+  const Vec3 partner_rel = minus(out.x_p, f.state.ion_pos);
+  const Vec3 joined_rel = minus(trace.joined_pos[0], f.state.ion_pos);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(partner_rel[c], partner_offset[c], 1e-20) << c;
+    EXPECT_NEAR(joined_rel[c], joined_offset[c], 1e-20) << c;
+    // The unwrapped position counts the motion, not the jump.
+    const double counted = f.state.unwrapped_pos[c] + (f.state.ion_pos[c] - f.state.ref_pos[c]);
+    EXPECT_NEAR(counted, unwrapped_before[c] + v[c] * out.t_m, 1e-20) << c;
+  }
+}
+
+// A three-atom ion with Lennard-Jones and induced-dipole terms of helium size,
+// and a partner entering at the sphere's surface with an impact parameter.
+TmFixture interacting_fixture(double velpotincrease) {
+  TmFixture f;
+  const double eps = 2.1e-22;
+  const double sigma = 3.0e-10;
+  const double s6 = std::pow(sigma, 6);
+  f.A = {24 * eps * s6};
+  f.B = {48 * eps * s6 * s6};
+  f.q = {0.6, -0.2, 0.6};
+  f.set_coefficients();
+  f.params.Force_const = 7e-33;
+  f.params.velpotincrease = velpotincrease;
+  f.params.t_finalb = 2e-11;
+  f.params.multmax = 0;
+  f.state.ang_mom = {0, 0, 0};
+  f.add_gas({-0.99 * kD, 1.5e-10, 0.5e-10}, {900, 0, 0});
+  f.close_box();
+  return f;
+}
+
+TEST(Trajectory, PartnerLeavesWithItsScaledEntrySpeed) {
+  for (double factor : {1.0, 1.5}) {
+    TmFixture f = interacting_fixture(factor);
+    f.set_coefficients();
+    const Vec3 gas_v{f.state.gas_vel[0], f.state.gas_vel[1], f.state.gas_vel[2]};
+    TmTrace trace;
+    const TmOutcome out = f.run(1, 0, &trace);
+    ASSERT_GT(trace.steps.size(), 100u);
+    EXPECT_LT(out.t_m, f.params.t_finalb);  // it left the sphere
+    EXPECT_NEAR(norm(out.v_p), factor * norm(gas_v), 1e-13 * norm(gas_v)) << factor;
+    // The field did deflect it.
+    EXPECT_GT(std::fabs(out.v_p[1]), 1.0) << factor;
+  }
+}
+
+TEST(Trajectory, ConservesMomentumAndAngularMomentumThroughTheEncounter) {
+  TmFixture f = interacting_fixture(1.0);
+  f.set_coefficients();
+  TmTrace trace;
+  f.run(1, 0, &trace);
+  ASSERT_GT(trace.steps.size(), 100u);
+
+  const double m_w = f.params.m_w;
+  const double m_p = f.params.mg;
+  auto momentum = [&](const TmTrace::Step& s) {
+    Vec3 p;
+    for (int c = 0; c < 3; ++c) p[c] = m_w * s.v_ion[c] + m_p * s.v_p[c];
+    return p;
+  };
+  auto cross = [](const Vec3& a, const Vec3& b) {
+    return Vec3{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  };
+  auto angular = [&](const TmTrace::Step& s) {
+    const Vec3 li = cross(s.x_ion, s.v_ion);
+    const Vec3 lp = cross(s.x_p, s.v_p);
+    Vec3 l;
+    for (int c = 0; c < 3; ++c) l[c] = s.ang_mom[c] + m_w * li[c] + m_p * lp[c];
+    return l;
+  };
+  const Vec3 p0 = momentum(trace.steps.front());
+  const Vec3 l0 = angular(trace.steps.front());
+  double spin_change = 0, momentum_change = 0, drift_p = 0, drift_l = 0;
+  for (const TmTrace::Step& s : trace.steps) {
+    spin_change = std::max(spin_change, norm(minus(s.ang_mom, trace.steps.front().ang_mom)));
+    momentum_change = std::max(momentum_change, m_p * norm(minus(s.v_p, trace.steps.front().v_p)));
+    drift_p = std::max(drift_p, norm(minus(momentum(s), p0)));
+    drift_l = std::max(drift_l, norm(minus(angular(s), l0)));
+  }
+  ASSERT_GT(spin_change, 0);
+  ASSERT_GT(momentum_change, 0);
+  EXPECT_LT(drift_p, 1e-9 * momentum_change);
+  EXPECT_LT(drift_l, 1e-3 * spin_change);
+}
+
+TEST(Trajectory, LeavesTheCopysGasAndEventsAsTheyWere) {
+  TmFixture f = interacting_fixture(1.0);
+  // A second molecule joins and the gas is advanced, a wall event is processed.
+  f.state.gas_pos.clear();
+  f.state.gas_vel.clear();
+  f.state.events = EventList{};
+  f.add_gas({-0.99 * kD, 1.5e-10, 0.5e-10}, {900, 0, 0});
+  f.add_gas({0.9 * kD, 0, 0}, {-500, 0, 0});
+  f.add_gas({0, 0, 0}, {0, 0, 800});
+  f.close_box();
+  f.state.gas_pos[8] = 1e-7 - 800 * 3.2 * kStep;
+  f.set_events({3.2 * kStep}, {3}, {6});
+  f.params.multmax = 3;
+  f.params.t_step_multi = 10 * kStep;
+  const CopyState before = f.state;
+
+  TmTrace trace;
+  double count = 0;
+  atom_collTMnoFigBeeman(f.state, f.params, f.atom_ones, 1, 0, 0, f.host, count);
+  EXPECT_EQ(count, 2);
+  f.state = before;
+  f.run(1, 0, &trace);
+  ASSERT_EQ(trace.joined_idx.size(), 1u);
+  EXPECT_NE(trace.gas.gas_pos, before.gas_pos);  // the encounter's gas did change
+  EXPECT_EQ(trace.gas.gas_vel[8], -800);
+
+  EXPECT_EQ(f.state.gas_pos, before.gas_pos);
+  EXPECT_EQ(f.state.gas_vel, before.gas_vel);
+  EXPECT_EQ(f.state.events.event_time, before.events.event_time);
+  EXPECT_EQ(f.state.events.event_particle, before.events.event_particle);
+  EXPECT_EQ(f.state.events.event_code, before.events.event_code);
+}
+
+TEST(Trajectory, PartnerAtRestLeavesAtRest) {
+  TmFixture f;
+  f.params.t_finalb = 3 * kStep;
+  f.add_gas({3e-10, 0, 0}, {0, 0, 0});
+  f.close_box();
+  const TmOutcome out = f.run(1, 0);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(out.v_p[c], 0.0) << c;
+}
+
+TEST(Trajectory, NaNDistanceLeavesOnlyTheBudgetToEndTheCall) {
+  TmFixture f;
+  f.params.t_finalb = 4 * kStep;
+  f.add_gas({3e-10, 0, 0}, {std::numeric_limits<double>::quiet_NaN(), 0, 0});
+  f.close_box();
+  TmTrace trace;
+  const TmOutcome out = f.run(1, 0, &trace);
+  EXPECT_GE(trace.iterations, 4);
+  EXPECT_GE(out.t_m, 4 * kStep * (1 - 1e-12));
+}
+
+}  // namespace
+}  // namespace quorvant
