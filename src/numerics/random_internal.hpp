@@ -80,8 +80,10 @@ inline double uniform_from(RandomStream& s) {
   for (;;) {
     std::uint32_t w1, w2;
     next_two_words(s, w1, w2);
-    const double u = uniform_from_words(w1, w2);
-    if (u != 0.0) return u;
+    // a * 2^26 + b is below 2^53, so the integer form is exact and gives the
+    // same double as uniform_from_words, with one conversion.
+    const std::uint64_t bits = (static_cast<std::uint64_t>(w1 >> 5) << 26) | (w2 >> 6);
+    if (bits != 0) return static_cast<double>(static_cast<std::int64_t>(bits)) * kTwoPowMinus53;
   }
 }
 

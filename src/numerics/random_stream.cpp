@@ -45,17 +45,32 @@ namespace {
 // time, so access needs no initialisation guard); every ion copy reseeds it
 // before its first draw.
 constinit thread_local RandomStream tls_stream = random_detail::seeded_stream(5489u);
+
+// The library is position-independent (it also goes into the MEX module), so
+// reaching tls_stream costs a call into the dynamic loader. A small pointer in
+// the static TLS block is one load instead; it is set on a thread's first draw.
+constinit thread_local RandomStream* tls_stream_ptr __attribute__((tls_model("initial-exec"))) = nullptr;
+
+[[gnu::noinline]] RandomStream& first_use() {
+  tls_stream_ptr = &tls_stream;
+  return tls_stream;
+}
+
+inline RandomStream& stream() {
+  RandomStream* s = tls_stream_ptr;
+  return s != nullptr ? *s : first_use();
+}
 }  // namespace
 
-RandomStream& thread_stream() { return tls_stream; }
+RandomStream& thread_stream() { return stream(); }
 
-void seed_stream(double seed) { random_detail::init_stream(tls_stream, random_detail::seed_word(seed)); }
+void seed_stream(double seed) { random_detail::init_stream(stream(), random_detail::seed_word(seed)); }
 
-std::uint32_t draw_uint32() { return random_detail::next_word(tls_stream); }
+std::uint32_t draw_uint32() { return random_detail::next_word(stream()); }
 
-double draw_uniform() { return random_detail::uniform_from(tls_stream); }
+double draw_uniform() { return random_detail::uniform_from(stream()); }
 
-double draw_normal() { return random_detail::normal_from(tls_stream); }
+double draw_normal() { return random_detail::normal_from(stream()); }
 
 namespace {
 std::size_t row_length(double n) {
@@ -66,14 +81,14 @@ std::size_t row_length(double n) {
 
 std::vector<double> draw_uniform_row(double n) {
   std::vector<double> row(row_length(n));
-  RandomStream& s = tls_stream;
+  RandomStream& s = stream();
   for (double& v : row) v = random_detail::uniform_from(s);
   return row;
 }
 
 std::vector<double> draw_normal_row(double n) {
   std::vector<double> row(row_length(n));
-  RandomStream& s = tls_stream;
+  RandomStream& s = stream();
   for (double& v : row) v = random_detail::normal_from(s);
   return row;
 }
