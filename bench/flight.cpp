@@ -2,12 +2,18 @@
 // default example, and the thread scaling of a 16-copy run.
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #include <cstdint>
 #include <random>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "flight/substep.hpp"
+#include "quorvant/host.hpp"
+#include "quorvant/parameter_file.hpp"
+#include "quorvant/quorvant.hpp"
 
 namespace {
 
@@ -49,6 +55,70 @@ void BM_SubStepPass(benchmark::State& state) {
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SubStepPass)->Arg(100)->Arg(1000)->Arg(10000);
+
+class QuietHost : public quorvant::HostServices {
+ public:
+  void print_line(std::string_view) override {}
+  void check_interrupt() override {}
+};
+
+// The default example with `copies` ion copies of `steps` steps each.
+quorvant::OwnedParameters default_example(double copies, double steps) {
+  quorvant::OwnedParameters owned =
+      quorvant::read_parameter_file(std::string(QUORVANT_SOURCE_DIR) + "/examples/default.json");
+  const auto k = static_cast<std::int64_t>(copies);
+  quorvant::set_scalar_input(owned, "threadc", copies);
+  quorvant::set_scalar_input(owned, "ttotal", steps);
+  quorvant::set_matrix_input(owned, "Particlevpar", {k, 3, std::vector<double>(3 * k, 0.0)});
+  quorvant::set_matrix_input(owned, "collisionguest", {1, k, std::vector<double>(k, 0.0)});
+  return owned;
+}
+
+double simulated_time(const quorvant::ResultArrays& results) {
+  const double* t = results.step_time.data();
+  double sum = 0;
+  for (std::size_t i = 0; i < results.step_time.numel(); ++i) sum += t[i];
+  return sum;
+}
+
+// One whole copy of the default example on one thread: simulated
+// nanoseconds per CPU second.
+void BM_DefaultExampleCopy(benchmark::State& state) {
+  quorvant::OwnedParameters owned = default_example(1, state.range(0));
+  QuietHost host;
+  omp_set_num_threads(1);
+  double simulated = 0;
+  for (auto _ : state) {
+    quorvant::ResultArrays results;
+    quorvant::Quorvant(owned.record, host, results);
+    simulated += simulated_time(results);
+  }
+  state.counters["simulated_ns_per_cpu_s"] =
+      benchmark::Counter(simulated * 1e9, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DefaultExampleCopy)->Arg(1500)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Sixteen copies of the default example (shortened to 300 steps) on 1, 2, 4
+// and 8 threads; parallel efficiency = time(1) / (threads * time(threads)).
+void BM_SixteenCopiesThreads(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  quorvant::OwnedParameters owned = default_example(16, 300);
+  QuietHost host;
+  omp_set_num_threads(threads);
+  for (auto _ : state) {
+    quorvant::ResultArrays results;
+    quorvant::Quorvant(owned.record, host, results);
+    benchmark::DoNotOptimize(results.step_time.data());
+  }
+  omp_set_num_threads(1);
+  state.counters["copies_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * 16), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SixteenCopiesThreads)
+    ->Arg(1)->Arg(2)->Arg(4)->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

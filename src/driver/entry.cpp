@@ -67,6 +67,7 @@ void run_copy(LoopShared& shared, std::int64_t k) {
     }
     step_time[column] = dt;
     host_check_interrupt(host);
+    host.report_progress(copy_number, static_cast<double>(j));
   }
 
   params.collisionguest[k] = state.collision_count;
@@ -76,6 +77,7 @@ void run_copy(LoopShared& shared, std::int64_t k) {
              params.Particlevpar.at(k, 1), params.Particlevpar.at(k, 2), params.Particlevpar.at(k, 3));
   host_check_interrupt(host);
   results.copy_finished[static_cast<std::size_t>(k - 1)] = 1;
+  host.report_progress(copy_number, 0);
 }
 
 // Runs copies 1..K in a static schedule (one contiguous block per thread).

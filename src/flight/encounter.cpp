@@ -4,6 +4,7 @@
 #include "quorvant/encounter.hpp"
 
 #include <lapacke.h>
+#include <lapacke_utils.h>
 
 #include <cmath>
 #include <limits>
@@ -16,9 +17,14 @@ namespace {
 constexpr int kMaxCoefficients = 5;
 constexpr int kMaxDegree = kMaxCoefficients - 1;
 
+// Workspace of the eigenvalue driver: more than its optimum for a 4 x 4
+// matrix (at least 2d is required), so that nothing is allocated per call.
+constexpr int kEigenWork = 256;
+
 // Eigenvalues of the d x d column-major matrix a (balanced nonsymmetric
 // driver, no eigenvectors, no condition numbers). NaN when the driver
-// rejects its arguments.
+// rejects its arguments. This is LAPACKE_dgeevx with its argument check
+// (a matrix holding NaN is rejected as argument 7) and fixed workspace.
 void companion_eigenvalues(double* a, int d, double* re, double* im) {
   lapack_int ilo = 0;
   lapack_int ihi = 0;
@@ -28,8 +34,13 @@ void companion_eigenvalues(double* a, int d, double* re, double* im) {
   double rcondv[kMaxDegree];
   double vl[1];
   double vr[1];
-  const lapack_int status = LAPACKE_dgeevx(LAPACK_COL_MAJOR, 'B', 'N', 'N', 'N', d, a, d, re, im, vl, 1, vr, 1,
-                                           &ilo, &ihi, scale, &abnrm, rconde, rcondv);
+  double work[kEigenWork];
+  lapack_int iwork[2 * kMaxDegree];
+  lapack_int status = -7;
+  if (!(LAPACKE_get_nancheck() && LAPACKE_dge_nancheck(LAPACK_COL_MAJOR, d, d, a, d))) {
+    status = LAPACKE_dgeevx_work(LAPACK_COL_MAJOR, 'B', 'N', 'N', 'N', d, a, d, re, im, vl, 1, vr, 1, &ilo, &ihi,
+                                 scale, &abnrm, rconde, rcondv, work, kEigenWork, iwork);
+  }
   if (status < 0) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (int k = 0; k < d; ++k) {

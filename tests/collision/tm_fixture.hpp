@@ -43,6 +43,8 @@ struct TmFixture {
 
   // Three atoms around the centre of mass, ion in the middle of a
   // 3e-7 x 1e-7 x 1e-7 box; force coefficients all zero.
+  TmFixture(const TmFixture&) = delete;
+  TmFixture& operator=(const TmFixture&) = delete;
   TmFixture() {
     params.m_w = 1e-25;
     params.mg = 6.646e-27;

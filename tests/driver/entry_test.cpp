@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -307,6 +309,30 @@ TEST(EntryLoopTest, InterruptRequestedBeforeTheRunEndsItWithAnInterruptError) {
   ConsoleHost::clear_interrupt();
   EXPECT_EQ(results.copy_finished, (std::vector<std::uint8_t>{0, 0}));
   EXPECT_THAT(host.lines(), ElementsAre(StartsWith("Dipole moment value"), StartsWith("Dipole moment vector")));
+}
+
+// Keeps every progress report, per copy.
+class ProgressHost : public ConsoleHost {
+ public:
+  ProgressHost() : ConsoleHost(nullptr, false) {}
+  void report_progress(double copy, double step) noexcept override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reports_[copy].push_back(step);
+  }
+  std::map<double, std::vector<double>> reports_;
+
+ private:
+  std::mutex mutex_;
+};
+
+TEST(EntryLoopTest, ProgressIsReportedAfterEveryStepAndOnceAtTheEndOfEachCopy) {
+  OwnedParameters owned = short_run(3, 4);
+  omp_set_num_threads(2);
+  ProgressHost host;
+  ResultArrays results;
+  Quorvant(owned.record, host, results);
+  const std::vector<double> expected = {1, 2, 3, 4, 0};
+  EXPECT_EQ(host.reports_, (std::map<double, std::vector<double>>{{1, expected}, {2, expected}, {3, expected}}));
 }
 
 }  // namespace

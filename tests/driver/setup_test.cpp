@@ -151,7 +151,9 @@ TEST(SetUpCopy, DrawsVelocitiesUntilAcceptedThenThePlacement) {
     ASSERT_GE(s.events.size(), 1u);
     EXPECT_EQ(s.events.event_time[0], 0.0) << c.name;
     for (std::size_t e = 0; e < s.events.size(); ++e) {
-      if (e > 0) EXPECT_LE(s.events.event_time[e - 1], s.events.event_time[e]) << c.name;
+      if (e > 0) {
+        EXPECT_LE(s.events.event_time[e - 1], s.events.event_time[e]) << c.name;
+      }
       const std::size_t j = static_cast<std::size_t>(s.events.event_particle[e]) - 1;
       const int w_e = static_cast<int>(s.events.event_code[e] - n_sq);
       ASSERT_TRUE(w_e >= 1 && w_e <= 6) << c.name;
@@ -217,10 +219,13 @@ TEST(SetUpCopy, BuildsTheIonAndTheBox) {
   EXPECT_EQ(set_up_copy(w.p, 1, host).state.charge_arm, (Vec3{0, 0, 0}));
 }
 
-// With a diameter wider than the box every pair overlaps and every molecule
-// is near the ion: three draws per pair, then four per molecule.
+// With a diameter wider than the box (and radius factors that keep the first
+// placement inside it) every pair overlaps and every molecule is near the
+// ion: three draws per pair, then four per molecule.
 TEST(SetUpCopy, RepairDrawsFollowThePlacement) {
   World w(3);
+  w.few.assign(3, 1e-9);
+  w.refresh();
   w.p.dia = 1e-6;
   ConsoleHost host(nullptr, false);
   seed_stream(31);

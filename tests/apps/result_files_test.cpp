@@ -1,0 +1,174 @@
+// Result files of the program: the MAT-file read back by Octave against the
+// JSON results, the choice of format by extension, and the plot command.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "program_runner.hpp"
+
+namespace quorvant::testing_support {
+namespace {
+
+using ::testing::HasSubstr;
+using nlohmann::json;
+
+double number_of(const json& value) {
+  if (value.is_string()) return std::strtod(value.get<std::string>().c_str(), nullptr);  // "NaN", "Inf"
+  return value.get<double>();
+}
+
+// Extents as Octave reports them: trailing singleton extents beyond the
+// second are dropped.
+std::vector<long> octave_extents(const json& size) {
+  std::vector<long> dims;
+  for (const json& d : size) dims.push_back(d.get<long>());
+  while (dims.size() > 2 && dims.back() == 1) dims.pop_back();
+  return dims;
+}
+
+// One short run of 3 copies (of the 4 rows of Particlevpar), written once as
+// JSON and once as a MAT-file.
+class ResultFiles : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder = new ScratchFolder("result_files");
+    const std::string params = folder->parameter_file("params.json", [](json& d) {
+      d["ttotal"] = 60;
+      d["threadc"] = 3;
+    });
+    json_run = folder->run({"run", params, "--quiet", "--output", (*folder / "r.json").string()});
+    mat_run = folder->run({"run", params, "--quiet", "--summary", "json", "--output", (*folder / "r.mat").string()});
+  }
+  static void TearDownTestSuite() {
+    delete folder;
+    folder = nullptr;
+  }
+  static ScratchFolder* folder;
+  static ProgramOutcome json_run, mat_run;
+};
+ScratchFolder* ResultFiles::folder = nullptr;
+ProgramOutcome ResultFiles::json_run;
+ProgramOutcome ResultFiles::mat_run;
+
+TEST_F(ResultFiles, OctaveLoadsTheMatFileWithTheJsonResultsAndTheSummary) {
+  ASSERT_EQ(json_run.exit_code, 0) << json_run.err;
+  ASSERT_EQ(mat_run.exit_code, 0) << mat_run.err;
+  const json results = json::parse(read_file(*folder / "r.json"))["results"];
+  const json summary = json::parse(mat_run.out);  // --quiet leaves only the JSON summary on stdout
+
+  // Octave prints every variable as "name rows cols ..." and its values.
+  const std::string script =
+      "s = load('r.mat'); names = fieldnames(s);"
+      "for i = 1:numel(names), v = s.(names{i});"
+      " if isstruct(v), f = fieldnames(v); for j = 1:numel(f), printf('summary.%s %.17g\\n', f{j}, v.(f{j})); end;"
+      " else, printf('%s', names{i}); printf(' %d', size(v)); printf('\\n'); printf('%.17g\\n', v(:)); end; end";
+  const std::string command = "cd '" + folder->path().string() + "' && octave-cli --no-gui --norc --eval \"" +
+                              script + "\" > octave.txt 2> octave_err.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0) << read_file(*folder / "octave_err.txt");
+
+  std::istringstream octave(read_file(*folder / "octave.txt"));
+  std::map<std::string, std::pair<std::vector<long>, std::vector<double>>> loaded;
+  std::map<std::string, double> loaded_summary;
+  std::string line, current;
+  while (std::getline(octave, line)) {
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    if (first.rfind("summary.", 0) == 0) {
+      std::string value;
+      words >> value;
+      loaded_summary[first.substr(8)] = std::strtod(value.c_str(), nullptr);
+    } else if (std::isalpha(static_cast<unsigned char>(first[0])) && first != "NaN" && first != "Inf") {
+      current = first;
+      for (long d; words >> d;) loaded[current].first.push_back(d);
+    } else {
+      loaded[current].second.push_back(std::strtod(first.c_str(), nullptr));
+    }
+  }
+
+  ASSERT_EQ(loaded.size(), 7u);
+  for (const auto& [name, entry] : results.items()) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(loaded.count(name), 1u);
+    EXPECT_EQ(loaded[name].first, octave_extents(entry["size"]));
+    const std::vector<double>& values = loaded[name].second;
+    ASSERT_EQ(values.size(), entry["data"].size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const double expected = number_of(entry["data"][i]);
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(values[i])) << i;
+      } else {
+        EXPECT_EQ(values[i], expected) << i;  // bit for bit: both carry 17 digits
+      }
+    }
+  }
+  // The row that no copy wrote keeps its input value.
+  EXPECT_EQ(loaded["Particlevpar"].second[3], number_of(results["Particlevpar"]["data"][3]));
+
+  // The summary struct holds the printed JSON summary's figures.
+  ASSERT_FALSE(loaded_summary.empty());
+  for (const auto& [name, value] : summary.items()) {
+    if (!value.is_number()) continue;
+    SCOPED_TRACE(name);
+    ASSERT_EQ(loaded_summary.count(name), 1u);
+    EXPECT_EQ(loaded_summary[name], value.get<double>());
+  }
+  const json& vx = results["Particlevpar"]["data"];
+  EXPECT_NEAR(loaded_summary["drift_velocity"], (number_of(vx[0]) + number_of(vx[1]) + number_of(vx[2])) / 3,
+              1e-12 * std::fabs(loaded_summary["drift_velocity"]));
+  EXPECT_EQ(loaded_summary["copies"], 3);
+}
+
+TEST_F(ResultFiles, AnUnknownExtensionIsRefusedBeforeTheRun) {
+  for (const char* name : {"r.txt", "r", "r.json.bak", "r.m"}) {
+    SCOPED_TRACE(name);
+    const fs::path out = *folder / name;
+    const ProgramOutcome o = folder->run({"run", "--output", out.string()});
+    EXPECT_EQ(o.exit_code, 2);
+    EXPECT_THAT(o.err, HasSubstr(name));
+    EXPECT_THAT(o.err, HasSubstr(".json or .mat"));
+    EXPECT_EQ(o.out, "");  // not even the dipole lines: nothing ran
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+bool is_png(const fs::path& path) {
+  const std::string bytes = read_file(path);
+  return bytes.size() > 1000 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+}
+
+TEST_F(ResultFiles, PlotDrawsAPngFromEitherFormat) {
+  ASSERT_EQ(json_run.exit_code, 0) << json_run.err;
+  ASSERT_EQ(mat_run.exit_code, 0) << mat_run.err;
+  for (const char* results : {"r.json", "r.mat"}) {
+    SCOPED_TRACE(results);
+    const fs::path figure = *folder / (std::string(results) + ".png");
+    const ProgramOutcome o = folder->run({"plot", (*folder / results).string(), "--output", figure.string()});
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_TRUE(is_png(figure));
+  }
+}
+
+TEST_F(ResultFiles, PlotRefusesFigureNamesItCannotHandSafelyToGnuplot) {
+  for (const char* name : {"it's.png", "a\"b.png", "back\\slash.png", "new\nline.png", "figure.svg"}) {
+    SCOPED_TRACE(name);
+    const fs::path figure = *folder / name;
+    const ProgramOutcome o = folder->run({"plot", (*folder / "r.json").string(), "--output", figure.string()});
+    EXPECT_EQ(o.exit_code, 2);
+    EXPECT_THAT(o.err, HasSubstr("quorvant: "));
+    EXPECT_FALSE(fs::exists(figure));
+  }
+  const ProgramOutcome not_results =
+      folder->run({"plot", (*folder / "params.json").string(), "--output", (*folder / "p.png").string()});
+  EXPECT_EQ(not_results.exit_code, 2);
+  EXPECT_THAT(not_results.err, HasSubstr("params.json"));
+}
+
+}  // namespace
+}  // namespace quorvant::testing_support
