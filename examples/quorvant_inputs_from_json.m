@@ -4,7 +4,7 @@ function [inputs, names] = quorvant_inputs_from_json (source)
   % Reads a parameter file and returns the 53 inputs of Quorvant_mex as a
   % 1x53 cell array, in input order, with their names (a 1x53 cell array of
   % strings). source is the path of a JSON file, or the decoded JSON text as
-  % a structure.
+  % a structure as quorvant_json_decode returns it (numbers as strings).
   %
   % In the file a scalar is a number (or [[x]]), a matrix is a list of rows
   % ([[a, b]] is 1x2, [[a], [b]] is 2x1), an empty matrix is
@@ -21,8 +21,7 @@ function [inputs, names] = quorvant_inputs_from_json (source)
            "frequency", "wavelength", "timestep", "timestep2", "to_surface", "velpotincrease"};
 
   if (ischar (source))
-    text = fileread (source);
-    params = jsondecode (text, "makeValidName", false);
+    params = quorvant_json_decode (fileread (source));
   else
     params = source;
   end
@@ -48,57 +47,31 @@ function x = matrix_from_json (v, name)
     if (! isscalar (v) || ! isequal (fieldnames (v), {"size"}) || numel (v.size) != 2)
       error ("quorvant:parameterFile", "input \"%s\": only {\"size\": [rows, cols]} is allowed as an object", name);
     end
-    x = zeros (v.size(1), v.size(2));
+    extents = numbers (v.size, name);
+    x = zeros (extents(1), extents(2));
   elseif (ischar (v))
-    x = special_value (v, name);
-  elseif (isnumeric (v) || islogical (v))
-    x = double (v);  % a number, or a list of rows of numbers only
-  elseif (iscell (v))
-    % A list of rows, some holding the strings of non-finite values.
-    rows = cell (numel (v), 1);
-    for r = 1:numel (v)
-      rows{r} = row_from_json (v{r}, name);
-    end
-    widths = cellfun (@numel, rows);
+    x = numbers ({v}, name);  % a number
+  elseif (iscell (v) && all (cellfun (@iscell, v)))
+    % A list of rows.
+    widths = cellfun (@numel, v);
     if (any (widths != widths(1)))
       error ("quorvant:parameterFile", "input \"%s\": the rows differ in length", name);
     end
-    x = vertcat (rows{:});
+    flat = vertcat (v{:});
+    x = reshape (numbers (flat, name), widths(1), numel (v)).';
   else
-    error ("quorvant:parameterFile", "input \"%s\" has a value of class %s", name, class (v));
+    error ("quorvant:parameterFile", "input \"%s\": a matrix must be a list of rows of numbers", name);
   end
 end
 
-function row = row_from_json (v, name)
-  if (isnumeric (v) || islogical (v))
-    row = reshape (double (v), 1, []);
-  elseif (ischar (v))
-    row = special_value (v, name);
-  elseif (iscell (v))
-    row = zeros (1, numel (v));
-    for c = 1:numel (v)
-      if (ischar (v{c}))
-        row(c) = special_value (v{c}, name);
-      elseif ((isnumeric (v{c}) || islogical (v{c})) && isscalar (v{c}))
-        row(c) = double (v{c});
-      else
-        error ("quorvant:parameterFile", "input \"%s\": a row holds something other than numbers", name);
-      end
-    end
-  else
-    error ("quorvant:parameterFile", "input \"%s\": a row holds something other than numbers", name);
+% The exact doubles of number strings (also "NaN", "Inf", "-Inf").
+function x = numbers (c, name)
+  if (! iscellstr (c))
+    error ("quorvant:parameterFile", "input \"%s\" holds something other than numbers", name);
   end
-end
-
-function x = special_value (s, name)
-  switch (s)
-    case "NaN"
-      x = NaN;
-    case "Inf"
-      x = Inf;
-    case "-Inf"
-      x = -Inf;
-    otherwise
-      error ("quorvant:parameterFile", "input \"%s\": the string \"%s\" is not a number", name, s);
+  x = str2double (c);
+  bad = isnan (x) & ! strcmp (c, "NaN");
+  if (any (bad(:)))
+    error ("quorvant:parameterFile", "input \"%s\": \"%s\" is not a number", name, c{find (bad, 1)});
   end
 end

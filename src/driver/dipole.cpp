@@ -16,6 +16,9 @@ constexpr double kDebye = 3.34e-30;
 }  // namespace
 
 DipoleMoment compute_dipole(const ArrayView& DATA_atomsr) {
+  if (DATA_atomsr.cols < 5 && DATA_atomsr.rows > 0) {
+    host_raise_error(kBadInputIdentifier, "Quorvant: input 'DATA_atomsr' must have at least 5 columns");
+  }
   const std::int64_t nat = DATA_atomsr.rows;
   const std::int64_t ld = nat > 0 ? nat : 1;
   // Column 5 holds the charges q; columns 1..3 form the nat x 3 matrix P.

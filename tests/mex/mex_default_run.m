@@ -2,7 +2,7 @@
 % results and console lines that the command line wrote for the same file.
 
 examples = getenv ("QUORVANT_EXAMPLES");
-expected = jsondecode (fileread (getenv ("QUORVANT_CLI_RESULTS")));
+expected = quorvant_json_decode (fileread (getenv ("QUORVANT_CLI_RESULTS")));
 inputs = quorvant_inputs_from_json (fullfile (examples, "default.json"));
 
 printed = evalc ("[out{1:7}] = Quorvant_mex (inputs{:});");
@@ -11,11 +11,11 @@ names = {"Particlevpar", "collisionguest", "vel_track", "pos_track", "omega_trac
 assert (fieldnames (expected.results).', names);
 for i = 1:7
   r = expected.results.(names{i});
-  data = r.data;
-  if (iscell (data))  % non-finite values are written as strings
-    data = cellfun (@(x) ifelse_number (x), data);
+  data = [];
+  if (! isempty (r.data))
+    data = str2double (r.data);  % exact; also "NaN", "Inf", "-Inf"
   end
-  want_size = reshape (r.size, 1, []);
+  want_size = reshape (str2double (r.size), 1, []);
   got = out{i};
   got_size = size (got);
   got_size(end+1:numel (want_size)) = 1;
@@ -41,10 +41,3 @@ assert (lines(1:2), want(1:2));
 assert (sort (lines(3:end)), sort (want(3:end)));
 disp ("default run matches the command line");
 
-function x = ifelse_number (v)
-  if (ischar (v))
-    x = str2double (v);  % "NaN", "Inf", "-Inf"
-  else
-    x = v;
-  end
-end
