@@ -114,7 +114,8 @@ void return_ion_to_box(TmTrajectory& tr, JoinTable& table, TmGas& gas, CopyState
 // Step length for the next step: cut at the next wall event, and process the
 // event once a cut step has ended at it.
 void control_time_step(TmTrajectory& tr, TmGas& gas, const CopyState& state, double timestep2) {
-  if (tr.dt >= first_event_time(gas.events)) {
+  if (gas.events.event_time.empty()) return;  // no wall event to cut at
+  if (tr.dt >= gas.events.event_time[0]) {
     if (tr.wall_state == 0) {
       tr.dt = gas.events.event_time[0];
       tr.h = tr.dt / 2;
