@@ -2,21 +2,32 @@
 
 #include <CLI/CLI.hpp>
 
+#include "example_command.hpp"
+#include "plot_command.hpp"
 #include "run_command.hpp"
+#include "usage.hpp"
 
 int main(int argc, char** argv) {
-  CLI::App app{"quorvant: flies ion copies through a buffer gas under an electric field"};
+  namespace cli = quorvant::cli;
+  CLI::App app{"quorvant: flies ion copies through a buffer gas under an electric field and reports their "
+               "drift velocities, collision counts and step histories"};
   app.require_subcommand(1);
+  app.footer(cli::kTopLevelFooter);
 
-  quorvant::cli::RunOptions run_options;
-  CLI::App* run = quorvant::cli::add_run_command(app, run_options);
+  cli::RunOptions run_options;
+  CLI::App* run = cli::add_run_command(app, run_options);
+  cli::PlotOptions plot_options;
+  CLI::App* plot = cli::add_plot_command(app, plot_options);
+  cli::ExampleOptions example_options;
+  CLI::App* example = cli::add_example_command(app, example_options);
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error);
-    return code == 0 ? 0 : quorvant::cli::kExitBadInput;
+    return cli::report_parse_error(app, error);
   }
-  if (run->parsed()) return quorvant::cli::run_command(run_options);
-  return quorvant::cli::kExitBadInput;
+  if (run->parsed()) return cli::run_command(run_options);
+  if (plot->parsed()) return cli::plot_command(plot_options);
+  if (example->parsed()) return cli::example_command(example_options);
+  return cli::kExitBadInput;
 }

@@ -1,46 +1,119 @@
 // The `run` command: inputs from a parameter file (or the default example),
-// one simulation on the console, results to a file.
+// one simulation on the console, a physical summary, results to a file.
 
 #include "run_command.hpp"
 
 #include <omp.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
+#include <optional>
 
 #include "default_example.hpp"
+#include "progress.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
+#include "result_files.hpp"
 #include "signals.hpp"
+#include "summary.hpp"
 
 namespace quorvant::cli {
 
 CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
-  CLI::App* run = app.add_subcommand("run", "Run the simulation and print its console lines");
+  CLI::App* run = app.add_subcommand(
+      "run", "Run the simulation: the module's console lines on stdout, then a physical summary");
   run->add_option("PARAMS.json", options.params_path,
-                  "Parameter file: one JSON object with the 53 inputs (default: the built-in example)")
+                  "Parameter file: one JSON object with the 53 inputs by name (default: the built-in example; "
+                  "'quorvant example default' prints it)")
       ->check(CLI::ExistingFile);
-  run->add_option("-o,--output", options.output_path, "Write the console lines and the 7 results to this JSON file");
-  run->add_option("-t,--threads", options.threads, "Number of threads (default: the OpenMP runtime's choice)")
-      ->check(CLI::PositiveNumber);
+  run->add_option("-o,--output", options.output_path,
+                  "Write the results to this file; the extension picks the format: .json (console lines and the "
+                  "7 results) or .mat (MAT version 5: the 7 results and the struct 'summary')");
+  run->add_option("-t,--threads", options.threads,
+                  "Number of threads, 1 to " + std::to_string(kMaxThreads) + " (default: the OpenMP runtime's choice)")
+      ->check(CLI::Range(1, kMaxThreads));
+  CLI::Option* progress = run->add_flag(
+      "--progress", options.progress,
+      "Show progress on stderr (copies finished, steps, elapsed and remaining time) even when stderr is not a "
+      "terminal; on a terminal it is shown anyway");
+  CLI::Option* quiet = run->add_flag(
+      "-q,--quiet", options.quiet,
+      "Print only errors: no console lines, no progress, no text summary (an explicit --summary json is "
+      "still printed)");
+  quiet->excludes(progress);
+  run->add_option("--summary", options.summary,
+                  "Summary after the run: text (a block headed '--- summary ---'), json (one JSON object on the "
+                  "last line of stdout) or none")
+      ->check(CLI::IsMember({"text", "json", "none"}))
+      ->capture_default_str();
   return run;
 }
 
+namespace {
+
+std::int64_t fix_count(double x) { return std::isfinite(x) && x > 0 ? static_cast<std::int64_t>(std::trunc(x)) : 0; }
+
+void print_summary(const RunOptions& options, const PhysicalSummary& summary) {
+  std::string text;
+  if (options.summary == "json") {
+    text = format_summary_json(summary);
+  } else if (options.summary == "text" && !options.quiet) {
+    text = format_summary_text(summary);
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
 int run_command(const RunOptions& options) {
   try {
+    // The output format is settled before anything runs.
+    std::optional<ResultFormat> format;
+    if (!options.output_path.empty()) {
+      format = result_format_for(options.output_path);
+      if (!format) {
+        std::fprintf(stderr, "quorvant: cannot tell the format of the result file '%s': its name must end in "
+                             ".json or .mat\n", options.output_path.c_str());
+        return kExitBadInput;
+      }
+    }
     OwnedParameters inputs = options.params_path.empty()
                                  ? parse_parameters(default_example_json(), kDefaultExampleName)
                                  : read_parameter_file(options.params_path);
     if (options.threads > 0) omp_set_num_threads(options.threads);
 
-    ConsoleHost host(stdout, !options.output_path.empty());
+    ConsoleHost console(options.quiet ? nullptr : stdout, format == ResultFormat::json);
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    std::unique_ptr<ProgressHost> progress;
+    if (!options.quiet && (options.progress || terminal)) {
+      progress = std::make_unique<ProgressHost>(console, stderr, terminal, fix_count(inputs.record.threadc),
+                                                fix_count(inputs.record.ttotal));
+    }
+    HostServices& host = progress ? static_cast<HostServices&>(*progress) : console;
     install_interrupt_handlers();
     ResultArrays results;
-    Quorvant(inputs.record, host, results);
-    if (!options.output_path.empty()) write_result_file(options.output_path, inputs.record, results, host.lines());
+    try {
+      Quorvant(inputs.record, host, results);
+    } catch (...) {
+      if (progress) progress->finish();
+      throw;
+    }
+    if (progress) progress->finish();
+
+    const PhysicalSummary summary = compute_summary(inputs.record, results);
+    print_summary(options, summary);
+    if (format == ResultFormat::json) {
+      write_result_file(options.output_path, inputs.record, results, console.lines());
+    } else if (format == ResultFormat::mat) {
+      write_mat_results(options.output_path, inputs.record, results, summary);
+    }
     return kExitSuccess;
   } catch (const InterruptError&) {
     const int signal_number = ConsoleHost::interrupt_signal();

@@ -1,5 +1,6 @@
 #pragma once
-// `quorvant run [PARAMS.json] [--output OUT.json] [--threads N]`.
+// `quorvant run [PARAMS.json] [--output OUT.(json|mat)] [--threads N]
+//               [--progress | --quiet] [--summary text|json|none]`.
 
 #include <string>
 
@@ -10,9 +11,12 @@ class App;
 namespace quorvant::cli {
 
 struct RunOptions {
-  std::string params_path;  // empty: the embedded default example
-  std::string output_path;  // empty: no result file
-  int threads = 0;          // 0: the OpenMP runtime's default
+  std::string params_path;      // empty: the embedded default example
+  std::string output_path;      // empty: no result file; .json or .mat
+  int threads = 0;              // 0: the OpenMP runtime's default
+  bool progress = false;        // show progress on stderr even when it is not a terminal
+  bool quiet = false;           // only errors: no module lines, no progress, no text summary
+  std::string summary = "text"; // text, json or none
 };
 
 // Exit codes of the program.
@@ -20,11 +24,14 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitHostError = 1;
 inline constexpr int kExitBadInput = 2;
 
+// The largest --threads accepted.
+inline constexpr int kMaxThreads = 1024;
+
 // Adds the `run` subcommand; options are filled when it is parsed.
 CLI::App* add_run_command(CLI::App& app, RunOptions& options);
 
-// Reads the inputs, runs the simulation with a console host on stdout and
-// writes the result file when asked. Returns the exit code.
+// Reads the inputs, runs the simulation with a console host on stdout, prints
+// the summary and writes the result file when asked. Returns the exit code.
 int run_command(const RunOptions& options);
 
 }  // namespace quorvant::cli

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "mex/emx_array.hpp"
+#include "quorvant/host.hpp"
 
 namespace quorvant::mexrt {
 namespace {
