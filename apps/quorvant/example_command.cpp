@@ -37,7 +37,9 @@ std::string without_parentheses(const std::string& text) {
       --depth;
     } else if (depth == 0) {
       // A space before an aside or a punctuation mark after it is dropped.
-      if ((c == ',' || c == '.' || c == ' ') && !kept.empty() && kept.back() == ' ') kept.pop_back();
+      if ((c == ',' || c == '.' || c == ':' || c == ';' || c == ' ') && !kept.empty() && kept.back() == ' ') {
+        kept.pop_back();
+      }
       kept.push_back(c);
     }
   }

@@ -10,7 +10,8 @@
 int main(int argc, char** argv) {
   namespace cli = quorvant::cli;
   CLI::App app{"quorvant: flies ion copies through a buffer gas under an electric field and reports their "
-               "drift velocities, collision counts and step histories"};
+               "drift velocities, collision counts and step histories",
+               "quorvant"};
   app.require_subcommand(1);
   app.footer(cli::kTopLevelFooter);
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   cli::ExampleOptions example_options;
   CLI::App* example = cli::add_example_command(app, example_options);
 
+  if (const int code = cli::check_command_name(app, argc, argv); code >= 0) return code;
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

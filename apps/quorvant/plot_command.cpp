@@ -118,7 +118,8 @@ void append_point(std::string& out, double x, double y) {
 }
 
 // Histogram bins: about sqrt(n) of them (1 to 40), over the data's range.
-void append_histogram(std::string& out, const std::vector<double>& values, double& bin_width) {
+void append_histogram(std::string& out, const std::vector<double>& values, double& bin_width,
+                      std::int64_t& highest) {
   const auto [low_it, high_it] = std::minmax_element(values.begin(), values.end());
   double low = *low_it;
   double high = *high_it;
@@ -136,6 +137,7 @@ void append_histogram(std::string& out, const std::vector<double>& values, doubl
     if (bin >= bins) bin = bins - 1;
     ++counts[bin];
   }
+  highest = *std::max_element(counts.begin(), counts.end());
   for (std::size_t b = 0; b < bins; ++b) {
     append_point(out, low + (static_cast<double>(b) + 0.5) * bin_width, static_cast<double>(counts[b]));
   }
@@ -161,7 +163,8 @@ std::string plot_script(const DriftCurves& curves, const std::string& output_pat
   for (const auto& [t, v] : curves.mean) append_point(s, t, v);
   s += "EOD\n$histogram << EOD\n";
   double bin_width = 1;
-  if (!curves.copy_drift.empty()) append_histogram(s, curves.copy_drift, bin_width);
+  std::int64_t highest = 0;
+  if (!curves.copy_drift.empty()) append_histogram(s, curves.copy_drift, bin_width, highest);
   s += "EOD\n";
   char text[200];
   s += "set multiplot layout 2,1\n";
@@ -183,6 +186,7 @@ std::string plot_script(const DriftCurves& curves, const std::string& output_pat
   } else {
     std::snprintf(text, sizeof text, "set boxwidth %.9g absolute\n", bin_width * 0.9);
     s += text;
+    if (highest <= 10) s += "set ytics 1\n";  // whole copies
     s += "plot $histogram using 1:2 with boxes lc rgb '#3060c0'\n";
   }
   s += "unset multiplot\nset output\n";

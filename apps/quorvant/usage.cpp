@@ -42,8 +42,26 @@ int report_parse_error(CLI::App& app, const CLI::ParseError& error) {
   CLI::App* where = innermost_parsed(app);
   std::string command = "quorvant";
   if (where != &app) command += " " + where->get_name();
-  std::fprintf(stderr, "quorvant: %s\n", one_line(error.what()).c_str());
+  // An argument nobody knows explains more than a requirement it kept from
+  // being met (for example "quorvant --frobnicate": no command was given).
+  std::string message = one_line(error.what());
+  const std::vector<std::string> unknown = where->remaining();
+  if (!unknown.empty() && dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
+    message = "unknown argument '" + unknown.front() + "'";
+  }
+  std::fprintf(stderr, "quorvant: %s\n", message.c_str());
   std::fprintf(stderr, "Run '%s --help' for usage.\n", command.c_str());
+  return kExitBadInput;
+}
+
+int check_command_name(CLI::App& app, int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') return -1;
+  const std::string name = argv[1];
+  for (const CLI::App* sub : app.get_subcommands({})) {
+    if (sub->check_name(name)) return -1;
+  }
+  std::fprintf(stderr, "quorvant: unknown command '%s' (the commands are run, plot and example)\n", name.c_str());
+  std::fprintf(stderr, "Run 'quorvant --help' for usage.\n");
   return kExitBadInput;
 }
 

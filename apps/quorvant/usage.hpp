@@ -14,6 +14,10 @@ namespace quorvant::cli {
 // returns the exit code: 0 for help, kExitBadInput otherwise.
 int report_parse_error(CLI::App& app, const CLI::ParseError& error);
 
+// When the first argument names no command (and is no option), prints the
+// message and the hint and returns kExitBadInput; otherwise returns -1.
+int check_command_name(CLI::App& app, int argc, char** argv);
+
 // The footer of the top-level help.
 extern const char* const kTopLevelFooter;
 

@@ -87,8 +87,12 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   mexErrMsgIdAndTxt(error.identifier, "%s", error.message);
 }
 
-// The host release the module was built for and the interface version it targets.
+// The host release the module was built for and the interface version it
+// targets. A host whose build command links a definition of its own defines
+// QUORVANT_HOST_PROVIDES_API_VERSION to leave this one out.
+#if !defined(QUORVANT_HOST_PROVIDES_API_VERSION)
 extern "C" void mexfilerequiredapiversion(std::uint32_t* built_by_release, std::uint32_t* target_api_version) {
   *built_by_release = 131658;        // 0x2024A
   *target_api_version = 134217728;   // 0x08000000
 }
+#endif

@@ -46,9 +46,14 @@ namespace {
 // before its first draw.
 constinit thread_local RandomStream tls_stream = random_detail::seeded_stream(5489u);
 
-// The library is position-independent (it also goes into the MEX module), so
-// reaching tls_stream costs a call into the dynamic loader. A small pointer in
-// the static TLS block is one load instead; it is set on a thread's first draw.
+#if defined(QUORVANT_DYNAMIC_TLS)
+// A module that a host loads at run time cannot count on room in the static
+// TLS block, so it reaches the stream through the dynamic loader.
+inline RandomStream& stream() { return tls_stream; }
+#else
+// The library is position-independent, so reaching tls_stream costs a call
+// into the dynamic loader. In a program, a small pointer in the static TLS
+// block is one load instead; it is set on a thread's first draw.
 constinit thread_local RandomStream* tls_stream_ptr __attribute__((tls_model("initial-exec"))) = nullptr;
 
 [[gnu::noinline]] RandomStream& first_use() {
@@ -60,6 +65,7 @@ inline RandomStream& stream() {
   RandomStream* s = tls_stream_ptr;
   return s != nullptr ? *s : first_use();
 }
+#endif
 }  // namespace
 
 RandomStream& thread_stream() { return stream(); }

@@ -42,15 +42,15 @@ TEST(EmxArrayReal, GrowsToTheExtentsAndKeepsTheOldElements) {
   a->size[1] = 5;
   a->size[2] = 1;
   emxEnsureCapacity_real_T(a, 0);
-  ASSERT_EQ(a->capacity, 20);
+  ASSERT_EQ(a->capacity, 32);
   for (int i = 0; i < 20; ++i) a->data[i] = 0.5 * i;
   const double* before = a->data;
 
   a->size[0] = 3;
   a->size[1] = 10;
-  a->size[2] = 4;  // 120 elements from capacity 20
+  a->size[2] = 4;  // 120 elements
   emxEnsureCapacity_real_T(a, 20);
-  EXPECT_EQ(a->capacity, 160);
+  EXPECT_EQ(a->capacity, 128);
   EXPECT_NE(a->data, before);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(a->data[i], 0.5 * i) << i;
 
@@ -58,7 +58,7 @@ TEST(EmxArrayReal, GrowsToTheExtentsAndKeepsTheOldElements) {
   a->size[2] = 2;  // shrinking keeps the storage
   emxEnsureCapacity_real_T(a, 120);
   EXPECT_EQ(a->data, grown);
-  EXPECT_EQ(a->capacity, 160);
+  EXPECT_EQ(a->capacity, 128);
 
   emxFree_real_T(&context, &a);
   EXPECT_EQ(a, nullptr);
@@ -86,6 +86,24 @@ TEST(EmxArrayInt32, AViewIsReplacedByOwnedStorageWithoutFreeingTheView) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(a->data[i], host_storage[i]);
   emxFree_int32_T(nullptr, &a);
   EXPECT_EQ(host_storage[3], 10);  // the view's storage was left alone
+}
+
+TEST(EmxArrayReal, GrowsAViewOfTwentyElementsTo160) {
+  double host_storage[20];
+  for (int i = 0; i < 20; ++i) host_storage[i] = 1.0 + i;
+  EmxArrayReal* a = nullptr;
+  emxInit_real_T(nullptr, &a, 3);
+  a->data = host_storage;
+  a->owns_data = false;
+  a->capacity = 20;
+  a->size[0] = 3;
+  a->size[1] = 10;
+  a->size[2] = 4;
+  emxEnsureCapacity_real_T(a, 20);
+  EXPECT_EQ(a->capacity, 160);
+  EXPECT_TRUE(a->owns_data);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(a->data[i], 1.0 + i) << i;
+  emxFree_real_T(nullptr, &a);
 }
 
 TEST(EmxArrayOneByte, AlwaysTwoDimensionsAndNegativeOldCountCopiesNothing) {

@@ -30,7 +30,7 @@ struct SyntheticInputs {
   }
   void set(int input, std::vector<std::int64_t> dims) {
     std::int64_t n = 1;
-    for (auto d : dims) n *= d;
+    for (auto d : dims) n *= d < 0 ? 0 : d;
     auto& data = storage[static_cast<std::size_t>(input - 1)];
     data.resize(static_cast<std::size_t>(n));
     for (std::int64_t j = 0; j < n; ++j) data[static_cast<std::size_t>(j)] = 1000.0 * input + static_cast<double>(j);

@@ -4,6 +4,7 @@
 #include "input_check.hpp"
 
 #include <array>
+#include <sstream>
 #include <string>
 
 #include "quorvant/host.hpp"
@@ -91,14 +92,22 @@ const std::array<InputBinding, kInputCount>& bindings() {
 }
 
 std::string argument_text(int input) {
-  return "input " + std::to_string(input) + " '" + kInputNames[static_cast<std::size_t>(input - 1)] + "'";
+  std::ostringstream text;
+  text << "input " << input << " '" << kInputNames[static_cast<std::size_t>(input - 1)] << "'";
+  return text.str();
 }
 
 std::string dims_text(const std::vector<std::int64_t>& dims) {
   if (dims.empty()) return "without extents";
-  std::string text;
-  for (std::size_t i = 0; i < dims.size(); ++i) text += (i == 0 ? "" : "x") + std::to_string(dims[i]);
-  return text;
+  std::ostringstream text;
+  for (std::size_t i = 0; i < dims.size(); ++i) text << (i == 0 ? "" : "x") << dims[i];
+  return text.str();
+}
+
+[[noreturn]] void reject(const char* identifier, int input, const std::string& what) {
+  std::ostringstream text;
+  text << "Quorvant: " << argument_text(input) << " " << what;
+  host_raise_error(identifier, text.str());
 }
 
 bool extent_fits(std::int64_t extent, std::int64_t bound, bool variable) {
@@ -113,24 +122,16 @@ bool size_fits(const std::vector<std::int64_t>& dims, const SizeRule& rule) {
 }
 
 void check_one(int input, const InputDescriptor& d, const SizeRule& rule) {
-  if (d.is_complex) {
-    host_raise_error(kComplexInputIdentifier, "Quorvant: " + argument_text(input) + " must be real, not complex.");
-  }
+  if (d.is_complex) reject(kComplexInputIdentifier, input, "must be real, not complex.");
   if (d.class_name != "double") {
-    host_raise_error(kInputClassIdentifier, "Quorvant: " + argument_text(input) +
-                                                " must be of class double; it is of class " + d.class_name + ".");
+    reject(kInputClassIdentifier, input, "must be of class double; it is of class " + d.class_name + ".");
   }
-  if (d.is_sparse) {
-    host_raise_error(kInputClassIdentifier,
-                     "Quorvant: " + argument_text(input) + " must be a full double array, not a sparse one.");
-  }
+  if (d.is_sparse) reject(kInputClassIdentifier, input, "must be a full double array, not a sparse one.");
   if (!size_fits(d.dims, rule)) {
-    host_raise_error(kInputSizeIdentifier, "Quorvant: " + argument_text(input) + " must be of size " +
-                                               describe_size_rule(rule) + "; it is " + dims_text(d.dims) + ".");
+    reject(kInputSizeIdentifier, input,
+           "must be of size " + describe_size_rule(rule) + "; it is " + dims_text(d.dims) + ".");
   }
-  if (d.dims[0] * d.dims[1] > 0 && d.data == nullptr) {
-    host_raise_error(kInputClassIdentifier, "Quorvant: " + argument_text(input) + " has no element storage.");
-  }
+  if (d.dims[0] * d.dims[1] > 0 && d.data == nullptr) reject(kInputClassIdentifier, input, "has no element storage.");
 }
 
 }  // namespace
@@ -138,19 +139,24 @@ void check_one(int input, const InputDescriptor& d, const SizeRule& rule) {
 SizeRule input_size_rule(int input) { return bindings().at(static_cast<std::size_t>(input - 1)).rule; }
 
 std::string describe_size_rule(const SizeRule& rule) {
-  const std::string rows = std::to_string(rule.rows);
-  const std::string cols = std::to_string(rule.cols);
-  if (rule.rows_variable && rule.cols_variable) return "at most " + rows + "x" + cols;
-  if (rule.rows_variable) return "Nx" + cols + " with N <= " + rows;
-  if (rule.cols_variable) return rows + "xN with N <= " + cols;
-  return rows + "x" + cols;
+  std::ostringstream text;
+  if (rule.rows_variable && rule.cols_variable) {
+    text << "at most " << rule.rows << "x" << rule.cols;
+  } else if (rule.rows_variable) {
+    text << "Nx" << rule.cols << " with N <= " << rule.rows;
+  } else if (rule.cols_variable) {
+    text << rule.rows << "xN with N <= " << rule.cols;
+  } else {
+    text << rule.rows << "x" << rule.cols;
+  }
+  return text.str();
 }
 
 void check_and_bind_inputs(std::span<const InputDescriptor> inputs, ParameterRecord& params) {
   if (inputs.size() != static_cast<std::size_t>(kInputCount)) {
-    host_raise_error(kWrongNumberOfInputsIdentifier, "Quorvant: " + std::to_string(kInputCount) +
-                                                         " inputs are required; " + std::to_string(inputs.size()) +
-                                                         " were given.");
+    std::ostringstream text;
+    text << "Quorvant: " << kInputCount << " inputs are required; " << inputs.size() << " were given.";
+    host_raise_error(kWrongNumberOfInputsIdentifier, text.str());
   }
   const auto& table = bindings();
   for (int input = 1; input <= kInputCount; ++input) {
