@@ -29,7 +29,11 @@ GasSpecies select_gas_species(const ParameterRecord& params, std::int64_t i);
 
 // Reusable work arrays of evaluate_tm_forces (sized on first use).
 struct ForceWork {
-  std::vector<double> d, s, u, f, t, h, k, c, e;
+  std::vector<double> d;           // nat x 3 relative vectors
+  std::vector<double> s;           // inverse square distances
+  std::vector<double> ft;          // Lennard-Jones magnitudes f, then charge factors t (nat x 2)
+  std::vector<double> h;           // projections d_j . G
+  std::vector<double> block_sums;  // per-block partial sums of the six dipole columns
 };
 
 // P: 3 x nat absolute atom positions; x: molecule position; w: atom_ones
