@@ -1,10 +1,34 @@
 #!/usr/bin/env bash
 # Configures, builds and runs the whole test suite: the C++ unit tests, the
-# command-line tests and the tests that run the MEX binding in Octave.
+# command-line tests and the tests that run the MEX binding in Octave; then
+# the unit and command-line tests again in a build with the address and
+# undefined-behaviour sanitizers, and a short run of every fuzz target.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVANT_BUILD_DIR:-"$root/build"}
 jobs=$(nproc)
+stage() { echo "=== $1 ($(date +%T))"; }
+
+stage "build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j"$jobs"
+stage "tests"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600
+
+# Any sanitizer report ends its program with an error, and so fails its test.
+# A request beyond any memory (a step history of 10^12 steps) must come back
+# as a failed allocation, which the library reports, not end the program.
+asan_build=${QUORVANT_ASAN_BUILD_DIR:-"$root/build-asan"}
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+stage "sanitizer build"
+# -O1 (assertions on) builds in half the time of the release flags and runs the tests about as fast.
+cmake -S "$root" -B "$asan_build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DQUORVANT_SANITIZE=ON \
+  -DQUORVANT_BUILD_BENCH=OFF -DQUORVANT_BUILD_MEX=OFF
+cmake --build "$asan_build" -j"$jobs"
+stage "sanitizer tests"
+ctest --test-dir "$asan_build" --output-on-failure -j"$jobs" --timeout 900 -L unit
+
+stage "fuzzing"
+QUORVANT_FUZZ_BUILD_DIR=${QUORVANT_FUZZ_BUILD_DIR:-"$root/build-fuzz"} bash "$root/scripts/fuzz.sh" 5 1
+stage "done"

@@ -1,8 +1,10 @@
 #pragma once
 // Result files in the two formats the command line knows, chosen by the
 // file's extension: ".json" (the console lines and the 7 results) and ".mat"
-// (MAT version 5: the 7 results under their names and the summary figures as
-// the struct "summary"). Readers load the results of either back.
+// (MAT version 5: the 7 results under their names, "complete" (1 when every
+// copy finished, else 0), "finished_copies" (a row of their 1-based numbers)
+// and the summary figures as the struct "summary"). Readers load the results
+// of either back.
 
 #include <cstdint>
 #include <map>

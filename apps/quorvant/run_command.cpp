@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "default_example.hpp"
+#include "partial_results.hpp"
 #include "progress.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
@@ -70,6 +71,48 @@ void print_summary(const RunOptions& options, const PhysicalSummary& summary) {
   std::fflush(stdout);
 }
 
+void write_results(const RunOptions& options, std::optional<ResultFormat> format, const ParameterRecord& params,
+                   const ResultArrays& results, const PhysicalSummary& summary, const ConsoleHost& console) {
+  if (format == ResultFormat::json) {
+    write_result_file(options.output_path, params, results, console.lines());
+  } else if (format == ResultFormat::mat) {
+    write_mat_results(options.output_path, params, results, summary);
+  }
+}
+
+// A run that ended early: the summary and results of the finished copies
+// (the others marked NaN), one line saying what became of the run, and the
+// exit code of the interrupt or the error.
+int report_early_end(const RunOptions& options, std::optional<ResultFormat> format, std::exception_ptr failure,
+                     ParameterRecord& params, ResultArrays& results, const ConsoleHost& console) {
+  const std::vector<std::int64_t> finished = finished_copy_numbers(results);
+  const std::size_t copies = results.copy_finished.size();
+  std::string what, error_line;
+  int exit_code = kExitHostError;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const InterruptError&) {
+    what = "interrupted: ";
+    exit_code = interrupt_exit_code(ConsoleHost::interrupt_signal());
+  } catch (const HostError& error) {
+    error_line = std::string("quorvant: ") + error.what() + "\n";
+    exit_code = error.identifier() == kBadInputIdentifier ? kExitBadInput : kExitHostError;
+  }
+  std::string kept = "no results written";
+  if (!finished.empty()) {
+    const PhysicalSummary summary = summary_of_finished(params, results);
+    print_summary(options, summary);
+    if (format) {
+      blank_unfinished_copies(params, results);
+      write_results(options, format, params, results, summary, console);
+      kept = "results of the finished copies written to " + options.output_path;
+    }
+  }
+  std::fprintf(stderr, "%squorvant: %s%zu of %zu copies finished; %s\n", error_line.c_str(), what.c_str(),
+               finished.size(), copies, kept.c_str());
+  return exit_code;
+}
+
 }  // namespace
 
 int run_command(const RunOptions& options) {
@@ -99,25 +142,30 @@ int run_command(const RunOptions& options) {
     HostServices& host = progress ? static_cast<HostServices&>(*progress) : console;
     install_interrupt_handlers();
     ResultArrays results;
+    // An error once copies are running (an interrupt, or an error in a copy)
+    // still leaves the copies that finished; their results are kept.
+    std::exception_ptr failure;
     try {
       Quorvant(inputs.record, host, results);
+    } catch (const HostError&) {
+      if (progress) progress->finish();
+      if (results.copy_finished.empty()) throw;  // nothing ran: rejected inputs, no memory
+      failure = std::current_exception();
     } catch (...) {
       if (progress) progress->finish();
       throw;
     }
     if (progress) progress->finish();
-
-    const PhysicalSummary summary = compute_summary(inputs.record, results);
-    print_summary(options, summary);
-    if (format == ResultFormat::json) {
-      write_result_file(options.output_path, inputs.record, results, console.lines());
-    } else if (format == ResultFormat::mat) {
-      write_mat_results(options.output_path, inputs.record, results, summary);
+    if (!failure) {
+      const PhysicalSummary summary = compute_summary(inputs.record, results);
+      print_summary(options, summary);
+      write_results(options, format, inputs.record, results, summary, console);
+      return kExitSuccess;
     }
-    return kExitSuccess;
+    return report_early_end(options, format, failure, inputs.record, results, console);
   } catch (const InterruptError&) {
     const int signal_number = ConsoleHost::interrupt_signal();
-    std::fprintf(stderr, "quorvant: interrupted by signal %d; the run was stopped and no results were written\n",
+    std::fprintf(stderr, "quorvant: interrupted by signal %d before any copy started; no results written\n",
                  signal_number);
     return interrupt_exit_code(signal_number);
   } catch (const HostError& error) {

@@ -8,7 +8,8 @@
 // strings "NaN", "Inf" and "-Inf" stand for non-finite values. The key
 // "description" (a string) is allowed and ignored.
 //
-// Result file: {"console": [lines without their newline], "results":
+// Result file: {"complete": every copy finished, "finished_copies": [their
+// 1-based numbers], "console": [lines without their newline], "results":
 // {name: {"size": [...], "data": [column-major values]}, ...}}, the results
 // in output order. Numbers carry 17 significant digits.
 //

@@ -75,9 +75,11 @@ void run_copy(LoopShared& shared, std::int64_t k) {
   for (int i = 0; i < 3; ++i) params.Particlevpar.at(k, i + 1) = drift[i] / total_time;
   host_print(host, "%2.0f %8.0f  %4.10f %4.10f %4.10f \n", copy_number, params.collisionguest[k],
              params.Particlevpar.at(k, 1), params.Particlevpar.at(k, 2), params.Particlevpar.at(k, 3));
-  host_check_interrupt(host);
+  // Every result of the copy is written: an interrupt at the last poll must
+  // not cost it (a front end keeps the finished copies of a stopped run).
   results.copy_finished[static_cast<std::size_t>(k - 1)] = 1;
   host.report_progress(copy_number, 0);
+  host_check_interrupt(host);
 }
 
 // Runs copies 1..K in a static schedule (one contiguous block per thread).

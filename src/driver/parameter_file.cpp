@@ -349,6 +349,9 @@ OwnedParameters parse_parameters(const std::string& text, const std::string& sou
     doc = json::parse(text, watch_keys);
   } catch (const json::parse_error& error) {
     fail(source, std::string("not valid JSON (") + error.what() + ")");
+  } catch (const json::exception& error) {
+    // A number beyond the range of double (1e400) is not a syntax error.
+    fail(source, std::string("holds a value that cannot be read (") + error.what() + ")");
   }
   if (!doc.is_object()) fail(source, "must hold one JSON object with the inputs by their names");
   if (!duplicate.empty()) fail_input(source, duplicate, "is given more than once");
@@ -423,7 +426,19 @@ void write_parameter_file(const std::string& path, const ParameterRecord& record
 
 std::string format_results(const ParameterRecord& params, const ResultArrays& results,
                            const std::vector<std::string>& console_lines) {
-  std::string out = "{\n  \"console\": [";
+  // Whether every copy finished, and which did (a run may have been stopped).
+  std::string finished;
+  bool complete = true;
+  for (std::size_t k = 0; k < results.copy_finished.size(); ++k) {
+    if (results.copy_finished[k] == 0) {
+      complete = false;
+      continue;
+    }
+    finished += (finished.empty() ? "" : ", ") + std::to_string(k + 1);
+  }
+  std::string out = "{\n  \"complete\": " + std::string(complete ? "true" : "false") + ",\n";
+  out += "  \"finished_copies\": [" + finished + "],\n";
+  out += "  \"console\": [";
   for (std::size_t i = 0; i < console_lines.size(); ++i) {
     std::string_view line = console_lines[i];
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);

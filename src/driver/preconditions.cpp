@@ -105,9 +105,25 @@ void check_preconditions(const ParameterRecord& params) {
     }
   }
 
+  // A flight step of infinite length never ends.
+  if (params.timestep == HUGE_VAL) reject("input 'timestep' must not be +Inf: a flight step would never end");
+
   if (molecular) {
     if (atoms.rows < 1) reject("input 'DATA_atomsr' must have at least one atom when caller is 1");
-    if (params.EHSS != 1) {
+    if (params.EHSS == 1) {
+      // An atom sphere of infinite radius holds its gas particle for ever.
+      for (std::int64_t i = 1; i <= atoms.rows; ++i) {
+        if (std::isinf(atoms.at(i, 4))) {
+          reject("input 'DATA_atomsr' has an infinite atom radius (column 4) in row " + std::to_string(i) +
+                 "; the hard-sphere model (EHSS 1) needs finite radii");
+        }
+      }
+    } else {
+      // With a step of 0, NaN or -Inf the integration never ends; a negative one runs backwards in time.
+      if (!(params.timestep2 > 0)) {
+        reject("input 'timestep2' must be greater than 0 for the trajectory method (caller 1, EHSS not 1); it is " +
+               number_text(params.timestep2));
+      }
       check_per_atom("firstfactor", params.firstfactor, atoms.rows);
       check_per_atom("secondfactor", params.secondfactor, atoms.rows);
       check_per_atom("charge_value", params.charge_value, atoms.rows);

@@ -81,6 +81,28 @@ double draw_velocities(const ParameterRecord& params, std::int64_t n, GasVelocit
   return (((m1 * sum2 + params.mg * sum1) / count) / 3) / kBoltzmann;
 }
 
+// Why no gas molecule reaches a wall, by the inputs behind the copy's state.
+static std::string no_wall_message(const CopyState& s) {
+  const std::string start = "no gas molecule has a wall ahead, so the gas never moves: ";
+  bool moving = false;
+  for (double v : s.gas_vel) moving = moving || (std::isfinite(v) && v != 0);
+  if (!moving) {
+    return start + "every drawn gas velocity is zero or not a finite number; check 'T' and 'mg' (and 'm' for a "
+                   "second species)";
+  }
+  bool radii = true;
+  for (double r : s.gas_radius) radii = radii && std::isfinite(r);
+  if (!radii) return start + "the gas radii dia * few / 2 are not finite; check 'dia' and 'few'";
+  bool box = true;
+  for (double w : s.wall_hi) box = box && std::isfinite(w) && w > 0;
+  if (!box) return start + "the box edge is not a positive finite length; check 'density' (and 'mg', 'm')";
+  if (!std::isfinite(s.contact)) {
+    return start + "the contact distance practdist * enldom is not finite; check 'practdist' and 'enldom'";
+  }
+  return start + "the gas positions are not finite numbers; check 'dia', 'few', 'density', 'practdist' and "
+                 "'enldom'";
+}
+
 EventList initial_events(CopyState& s, std::int64_t n, HostServices& host) {
   constexpr double inf = std::numeric_limits<double>::infinity();
   // Column j of W: upper walls x, y, z (1..3), then lower walls (4..6).
@@ -112,12 +134,12 @@ EventList initial_events(CopyState& s, std::int64_t n, HostServices& host) {
     host_check_interrupt(host);
   }
   const std::int64_t nev = static_cast<std::int64_t>(t.size());
-  if (nev == 0) {
-    reject("no gas molecule has a wall ahead, so the gas never moves: every drawn gas velocity is zero or not a "
-           "number; check 'T' (and 'mg', 'm')");
-  }
+  if (nev == 0) reject(no_wall_message(s));
   std::vector<std::int64_t> order(t.size());
   stable_sort(t.data(), nev, order.data());
+  // NaN times sort last: a NaN first means that no time is a number, and the
+  // flight would wait for ever on an event that never comes.
+  if (std::isnan(t[0])) reject(no_wall_message(s));
   EventList events;
   events.event_time = std::move(t);
   events.event_particle.resize(particle.size());

@@ -92,7 +92,10 @@ TEST_F(ResultFiles, OctaveLoadsTheMatFileWithTheJsonResultsAndTheSummary) {
     }
   }
 
-  ASSERT_EQ(loaded.size(), 7u);
+  // The 7 results and the markers of a complete run.
+  ASSERT_EQ(loaded.size(), 9u);
+  EXPECT_EQ(loaded["complete"].second, (std::vector<double>{1}));
+  EXPECT_EQ(loaded["finished_copies"].second, (std::vector<double>{1, 2, 3}));
   for (const auto& [name, entry] : results.items()) {
     SCOPED_TRACE(name);
     ASSERT_EQ(loaded.count(name), 1u);

@@ -304,6 +304,16 @@ Change gas_row(const char* name, double v) {
   };
 }
 
+// m(1): the mass of gas molecule 1 in sphere mode and of the second species.
+Change first_mass(double v) {
+  return [=](OwnedParameters& o) {
+    const ArrayView& m = o.record.m;
+    std::vector<double> values(m.data, m.data + m.numel());
+    values[0] = v;
+    set_matrix_input(o, "m", MatrixValue{1, m.numel(), values});
+  };
+}
+
 Change atom_column(std::int64_t column, std::function<double(std::int64_t)> value) {
   return [=](OwnedParameters& o) {
     MatrixValue a = atom_table(o.record);
@@ -358,6 +368,12 @@ TEST(AdversarialTest, StructurallyHostileInputs) {
        atom_column(4, [](std::int64_t) { return kInf; })},
       {"hard_sphere", "hard-sphere atoms, negative atom radii", {"DATA_atomsr"},
        atom_column(4, [](std::int64_t) { return -1.0; })},
+      {"hard_sphere", "hard-sphere atoms, NaN atom radii", {"DATA_atomsr"},
+       atom_column(4, [](std::int64_t) { return kNaN; })},
+      {"hard_sphere", "hard-sphere atoms, one radius of -Inf", {"DATA_atomsr"},
+       atom_column(4, [](std::int64_t i) { return i == 2 ? -kInf : 1.0; })},
+      {"trajectory", "trajectory, infinite atom radii (not read)", {"DATA_atomsr"},
+       atom_column(4, [](std::int64_t) { return kInf; })},
       {"trajectory", "trajectory, NaN force-field factors", {"firstfactor", "secondfactor"},
        both([](OwnedParameters& o) { set_matrix_input(o, "firstfactor", MatrixValue{1, 1, {kNaN}}); },
             [](OwnedParameters& o) { set_matrix_input(o, "secondfactor", MatrixValue{1, 1, {kNaN}}); })},
@@ -379,6 +395,14 @@ TEST(AdversarialTest, StructurallyHostileInputs) {
       {"trajectory", "trajectory, mixture with every molecule of a negative-mass species 2",
        {"mixture", "ninteger", "m"},
        both(both(scalar("mixture", 1), scalar("ninteger", 20)), gas_row("m", -6.6e-27))},
+      // The box holds no mass (10 mg + 10 m(1) = 0): about 10^6 polls.
+      {"trajectory", "trajectory, mixture with half the molecules of a negative-mass species 2",
+       {"mixture", "ninteger", "m"}, both(both(scalar("mixture", 1), scalar("ninteger", 10)), first_mass(-6.6e-27)),
+       10 * kPollBudget},
+      {"hard_sphere", "hard-sphere atoms, mixture with half the molecules of a negative-mass species 2",
+       {"mixture", "ninteger", "m"}, both(both(scalar("mixture", 1), scalar("ninteger", 10)), first_mass(-6.6e-27))},
+      {"default", "sphere mode, mixture with half the molecules of a negative-mass species 2",
+       {"mixture", "ninteger", "m"}, both(both(scalar("mixture", 1), scalar("ninteger", 10)), first_mass(-4.6e-26))},
       {"hard_sphere", "hard-sphere atoms, mixture with half the molecules of species 2", {"mixture", "ninteger"},
        both(scalar("mixture", 1), scalar("ninteger", 10))},
       {"default", "travelling wave with NaN and infinite samples", {"Efieldmatrix"}, wave},
@@ -386,7 +410,8 @@ TEST(AdversarialTest, StructurallyHostileInputs) {
       {"default", "threadc 256 with 2 rows of Particlevpar", {"Particlevpar"}, scalar("threadc", 256)},
       {"default", "threadc 1e9 with 2 rows of Particlevpar", {"Particlevpar"}, scalar("threadc", 1e9)},
       {"default", "threadc 1e300", {"Particlevpar", "threadc"}, scalar("threadc", 1e300)},
-      {"default", "256 copies of one step on 2 threads", {}, both(copies(256, 256), scalar("ttotal", 1))},
+      {"default", "256 copies of one step on 2 threads", {}, both(copies(256, 256), scalar("ttotal", 1)),
+       256 * kPollBudget / 20},
       {"default", "a long run: one copy of 10^6 steps", {},
        both(copies(1, 1), scalar("ttotal", 1e6)), kPollBudget, true},
       {"trajectory", "trajectory, no time budget per molecule (t_finalb = Inf)", {"t_finalb"},
@@ -420,6 +445,28 @@ TEST(AdversarialTest, StructurallyHostileInputs) {
     rows.push_back({"ttotal 1e12 (history of 6e12 values)", r});
   }
   print_table("special", rows);
+}
+
+// A contact sphere wider than the box can never be cleared of gas: the
+// re-placement rounds end at their bound with an error naming the inputs.
+TEST(AdversarialTest, ContactSphereWiderThanTheBoxEndsAtTheClearingBound) {
+  for (const char* example : {"default", "hard_sphere", "trajectory"}) {
+    OwnedParameters owned = small_base(example);
+    set_scalar_input(owned, "practdist", 1000);  // 1000 A against a box edge of about 65 A
+    set_scalar_input(owned, "threadc", 1);
+    set_scalar_input(owned, "ttotal", 300);
+    ConsoleHost host(nullptr, true);
+    ResultArrays results;
+    try {
+      Quorvant(owned.record, host, results);
+      ADD_FAILURE() << example << ": no error";
+    } catch (const HostError& error) {
+      EXPECT_EQ(error.identifier(), "quorvant:contactNotCleared") << example;
+      EXPECT_THAT(error.what(), HasSubstr("practdist")) << example;
+      EXPECT_THAT(error.what(), HasSubstr("enldom")) << example;
+    }
+    EXPECT_EQ(results.copy_finished, (std::vector<std::uint8_t>{0})) << example;
+  }
 }
 
 }  // namespace

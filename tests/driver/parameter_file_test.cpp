@@ -188,6 +188,7 @@ TEST(ParameterFileTest, UnreadableInvalidAndDuplicatedFilesNameTheFile) {
       {"not JSON", [] { parse_parameters("{\"caller\": 1,", "broken.json"); }, "broken.json"},
       {"not an object", [] { parse_parameters("[1, 2]", "list.json"); }, "list.json"},
       {"a name given twice", [&] { parse_parameters(duplicated, "twice.json"); }, "'ttotal'"},
+      {"a number beyond double", [] { parse_parameters("{\"caller\": 1e400}", "huge.json"); }, "huge.json"},
   };
   for (const auto& c : cases) {
     try {

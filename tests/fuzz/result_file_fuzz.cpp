@@ -1,0 +1,37 @@
+// Fuzz target: the result-file reader (JSON and MAT-file) on arbitrary bytes.
+//
+// The first byte picks the format; the rest is the file. Any file must either
+// be rejected with a host error or give arrays whose element count matches
+// their extents.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "quorvant/host.hpp"
+#include "result_files.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::string path = "/tmp/quorvant_result_fuzz_" + std::to_string(static_cast<long>(::getpid())) +
+                           ((data[0] & 1) != 0 ? ".mat" : ".json");
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return 0;
+  std::fwrite(data + 1, 1, size - 1, f);
+  std::fclose(f);
+  try {
+    const quorvant::cli::LoadedResults results = quorvant::cli::read_result_file(path);
+    for (const auto& [name, array] : results) {
+      std::size_t count = 1;
+      for (std::int64_t d : array.dims) count *= static_cast<std::size_t>(d);
+      if (array.data.size() != count) std::abort();
+    }
+  } catch (const quorvant::HostError&) {
+  }
+  std::remove(path.c_str());
+  return 0;
+}
