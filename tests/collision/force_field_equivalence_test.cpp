@@ -13,11 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/bitwise.hpp"
+
 #include "quorvant/force_field.hpp"
 #include "quorvant/numerics.hpp"
 
 namespace quorvant {
 namespace {
+
+using testing::expect_same_bits;
+using testing::SpecialValueDraw;
 
 ArrayView column(const std::vector<double>& v) { return ArrayView{v.data(), static_cast<std::int64_t>(v.size()), 1}; }
 
@@ -71,46 +76,13 @@ ForceTerms plain_forces(const Inputs& in) {
   return out;
 }
 
-double from_bits(std::uint64_t u) { return std::bit_cast<double>(u); }
-
-class Draw {
- public:
-  explicit Draw(std::uint64_t seed) : rng_(seed) {}
-
-  double plain(double scale) { return scale * normal_(rng_); }
-  double any(double scale, double special_rate) {
-    if (uniform_(rng_) >= special_rate) return plain(scale);
-    static const double specials[] = {0.0,
-                                      -0.0,
-                                      INFINITY,
-                                      -INFINITY,
-                                      from_bits(0x7FF8000000000000ull),  // quiet NaN
-                                      from_bits(0xFFF8000000000000ull),  // the default NaN of arithmetic
-                                      from_bits(0x7FF80000DEADBEEFull),  // NaN with a payload
-                                      from_bits(0xFFF4000000000123ull),  // signalling NaN
-                                      4.9e-324,
-                                      -2.2e-308,
-                                      1.7e308,
-                                      -1e300,
-                                      1e-300};
-    return specials[rng_() % std::size(specials)];
-  }
-  double wide() { return std::ldexp(normal_(rng_), static_cast<int>(rng_() % 400) - 200); }
-  bool chance(double p) { return uniform_(rng_) < p; }
-
- private:
-  std::mt19937_64 rng_;
-  std::normal_distribution<double> normal_{0.0, 1.0};
-  std::uniform_real_distribution<double> uniform_{0.0, 1.0};
-};
-
 // Trial kinds: realistic magnitudes (atoms a few angstrom around the
 // molecule), sprinkled specials, values of any exponent (overflow of r^-14,
 // underflow, cancellation in the totals), and a molecule sitting on an atom.
-Inputs make_inputs(Draw& r, std::size_t nat, int kind, bool per_atom, bool many_specials) {
+Inputs make_inputs(SpecialValueDraw& r, std::size_t nat, int kind, bool per_atom, bool many_specials) {
   // A few specials per array, or many (most totals then NaN).
   const double special = kind != 1 ? 0.0 : (many_specials ? 0.05 : 4.0 / (3.0 * static_cast<double>(nat) + 4.0));
-  auto value = [&](double scale) { return kind == 2 ? r.wide() : r.any(scale, special); };
+  auto value = [&](double scale) { return kind == 2 ? r.wide(400) : r.any(scale, special); };
   Inputs in;
   in.P.resize(3 * nat);
   for (double& v : in.P) v = value(3e-10);
@@ -125,27 +97,16 @@ Inputs make_inputs(Draw& r, std::size_t nat, int kind, bool per_atom, bool many_
   in.B.resize(m);
   for (double& v : in.w) v = r.chance(0.9) || kind == 3 ? 1.0 : value(1.0);
   for (double& v : in.q) v = value(0.3);
-  for (double& v : in.A) v = kind == 2 ? r.wide() : r.any(1e-77, special);
-  for (double& v : in.B) v = kind == 2 ? r.wide() : r.any(1e-136, special);
+  for (double& v : in.A) v = kind == 2 ? r.wide(400) : r.any(1e-77, special);
+  for (double& v : in.B) v = kind == 2 ? r.wide(400) : r.any(1e-136, special);
   in.kappa = kind == 1 && r.chance(0.2) ? r.any(1e-30, 1.0) : value(1e-30);
   return in;
-}
-
-// Every bit of every number (the sign of zero too). A NaN must meet a NaN;
-// which of two NaN operands an operation passes on is the compiler's choice
-// of operand order, so the payload and sign of a NaN are not compared.
-void expect_same_bits(const double* a, const double* b, std::size_t n, const std::string& what) {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (std::isnan(a[i]) && std::isnan(b[i])) continue;
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(a[i]), std::bit_cast<std::uint64_t>(b[i]))
-        << what << "[" << i << "] " << a[i] << " vs " << b[i];
-  }
 }
 
 TEST(ForceFieldEquivalence, MatchesThePlainStepsBitForBit) {
   // 7000 leaves three blocks after its chunk, summed among themselves first.
   const std::size_t atom_counts[] = {0, 1, 2, 3, 7, 100, 1023, 1024, 1025, 4096, 5000, 7000, 9000};
-  Draw r(9182736);
+  SpecialValueDraw r(9182736);
   ForceWork shared;
   for (std::size_t nat : atom_counts) {
     // One work record for the trials of a size, another reused across sizes:

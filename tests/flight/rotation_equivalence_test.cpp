@@ -12,11 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/bitwise.hpp"
+
 #include "quorvant/numerics.hpp"
 #include "quorvant/rotation.hpp"
 
 namespace quorvant {
 namespace {
+
+using testing::expect_same_bits;
+using testing::SpecialValueDraw;
 
 namespace plain {
 
@@ -112,69 +117,22 @@ struct Ion {
   std::vector<double> atoms_body, atoms_space;
 };
 
-double from_bits(std::uint64_t u) { return std::bit_cast<double>(u); }
-
-// Ordinary values most of the time; now and then a value that tests the
-// corners of the arithmetic.
-class Draw {
- public:
-  explicit Draw(std::uint64_t seed) : rng_(seed) {}
-
-  double plain(double scale) { return scale * normal_(rng_); }
-  double any(double scale, double special_rate) {
-    if (uniform_(rng_) >= special_rate) return plain(scale);
-    static const double specials[] = {0.0,
-                                      -0.0,
-                                      INFINITY,
-                                      -INFINITY,
-                                      from_bits(0x7FF8000000000000ull),  // quiet NaN
-                                      from_bits(0xFFF8000000000000ull),  // the default NaN of arithmetic
-                                      from_bits(0x7FF80000DEADBEEFull),  // NaN with a payload
-                                      from_bits(0xFFF4000000000123ull),  // signalling NaN
-                                      4.9e-324,
-                                      -2.2e-308,
-                                      1.7e308,
-                                      -1e300,
-                                      1e-300};
-    const double s = specials[rng_() % std::size(specials)];
-    return s;
-  }
-  double wide() { return std::ldexp(normal_(rng_), static_cast<int>(rng_() % 1200) - 600); }
-  bool chance(double p) { return uniform_(rng_) < p; }
-
- private:
-  std::mt19937_64 rng_;
-  std::normal_distribution<double> normal_{0.0, 1.0};
-  std::uniform_real_distribution<double> uniform_{0.0, 1.0};
-};
-
 // Trial kinds: realistic magnitudes, sprinkled specials, and values of any
 // exponent (underflow, overflow and cancellation inside the products).
-Ion make_ion(Draw& r, std::size_t nat, int kind) {
+Ion make_ion(SpecialValueDraw& r, std::size_t nat, int kind) {
   const double special = kind == 1 ? 0.05 : 0.0;
-  auto value = [&](double scale) { return kind == 2 ? r.wide() : r.any(scale, special); };
+  auto value = [&](double scale) { return kind == 2 ? r.wide(1200) : r.any(scale, special); };
   Ion ion;
   for (double& v : ion.arm_body) v = value(1e-10);
   for (double& v : ion.arm) v = value(1e-10);
   for (double& v : ion.w) v = value(1.0);
   for (double& v : ion.L) v = value(1e-33);
-  for (double& v : ion.quat) v = kind == 2 ? r.wide() : r.any(1.0, special);
+  for (double& v : ion.quat) v = kind == 2 ? r.wide(1200) : r.any(1.0, special);
   for (double& v : ion.inv_inertia) v = value(1e43);
   ion.atoms_body.resize(3 * nat);
   for (double& v : ion.atoms_body) v = value(1e-10);
   ion.atoms_space.assign(static_cast<std::size_t>(r.chance(0.5) ? 3 * nat : 7), 5.0);  // stale contents
   return ion;
-}
-
-// Every bit of every number (the sign of zero too). A NaN must meet a NaN;
-// which of two NaN operands an operation passes on is the compiler's choice
-// of operand order, so the payload and sign of a NaN are not compared.
-void expect_same_bits(const double* a, const double* b, std::size_t n, const std::string& what) {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (std::isnan(a[i]) && std::isnan(b[i])) continue;
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(a[i]), std::bit_cast<std::uint64_t>(b[i]))
-        << what << "[" << i << "] " << a[i] << " vs " << b[i];
-  }
 }
 
 void expect_same(const Ion& got, const Ion& want, const std::string& where) {
@@ -189,7 +147,7 @@ void expect_same(const Ion& got, const Ion& want, const std::string& where) {
 const std::size_t kAtomCounts[] = {0, 1, 2, 3, 7, 100, 1023, 1024, 1025, 4096, 5000, 9000};
 
 TEST(RotationEquivalence, RotatingMatchesThePlainFormBitForBit) {
-  Draw r(20240611);
+  SpecialValueDraw r(20240611);
   for (std::size_t nat : kAtomCounts) {
     for (int trial = 0; trial < 24; ++trial) {
       const int kind = trial % 3;
@@ -219,7 +177,7 @@ TEST(RotationEquivalence, RotatingMatchesThePlainFormBitForBit) {
 }
 
 TEST(RotationEquivalence, RotatingtMatchesThePlainFormBitForBit) {
-  Draw r(77001);
+  SpecialValueDraw r(77001);
   for (std::size_t nat : kAtomCounts) {
     for (int trial = 0; trial < 24; ++trial) {
       const int kind = trial % 3;
@@ -244,7 +202,7 @@ TEST(RotationEquivalence, RotatingtMatchesThePlainFormBitForBit) {
 // Many steps in a row on one ion: the state each step leaves is the next
 // step's input, as in a flight.
 TEST(RotationEquivalence, RepeatedStepsStayIdentical) {
-  Draw r(5);
+  SpecialValueDraw r(5);
   for (std::size_t nat : {std::size_t{10}, std::size_t{1000}}) {
     Ion got = make_ion(r, nat, 0);
     Ion want = got;
