@@ -73,4 +73,16 @@ struct World {
   }
 };
 
+// Sub-steps of 9e-14 s while more than that is left of an interval, then the rest.
+inline std::vector<double> interval_times(double length) {
+  constexpr double sub_step = 9e-14;
+  std::vector<double> times;
+  while (length > sub_step) {
+    times.push_back(sub_step);
+    length -= sub_step;
+  }
+  times.push_back(length);
+  return times;
+}
+
 }  // namespace quorvant::test

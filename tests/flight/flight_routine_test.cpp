@@ -18,6 +18,7 @@ namespace {
 
 using test::Particle;
 using test::World;
+using test::interval_times;
 
 const Vec3 kBox{3e-6, 1e-6, 1e-6};
 constexpr double kContact = 1e-9;
@@ -42,17 +43,6 @@ void walk(CopyState& s, const std::vector<double>& times, double a) {
     s.ion_vel[0] = a * t + s.ion_vel[0];
     for (double& e : s.events.event_time) e -= t;
   }
-}
-
-// Sub-steps of 9e-14 while more than that is left of the interval, then the rest.
-std::vector<double> interval_times(double length) {
-  std::vector<double> times;
-  while (length > kSubStep) {
-    times.push_back(kSubStep);
-    length -= kSubStep;
-  }
-  times.push_back(length);
-  return times;
 }
 
 // Particle 1 starts at the lower x wall region moving toward it, so the first

@@ -31,6 +31,7 @@ namespace {
 
 using test::Particle;
 using test::World;
+using test::interval_times;
 
 const Vec3 kBox{3e-6, 1e-6, 1e-6};
 constexpr double kContact = 1e-9;  // D
@@ -320,17 +321,6 @@ TEST(MolecularFlight, ModelContactReplacesTheIonAndEndsTheCall) {
     }
     EXPECT_TRUE(m.w.host.lines.empty());
   }
-}
-
-// Sub-steps of 9e-14 while more than that is left of the interval, then the rest.
-std::vector<double> interval_times(double length) {
-  std::vector<double> times;
-  while (length > kSubStep) {
-    times.push_back(kSubStep);
-    length -= kSubStep;
-  }
-  times.push_back(length);
-  return times;
 }
 
 // A contact that leaves enough of the step: the re-placed ion flies on to the
