@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "numerics/random_internal.hpp"
 
 namespace quorvant {
@@ -25,15 +29,35 @@ void regenerate(RandomStream& s) {
   constexpr std::uint32_t kMatrix = 0x9908B0DFu;
   constexpr int kMiddle = 397;
   auto& w = s.words;
+  auto twist = [&](int i, int far) {
+    const std::uint32_t y = (w[i] & kUpper) | (w[i + 1] & kLower);
+    w[i] = w[far] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
+  };
   int i = 0;
-  for (; i < kStateWords - kMiddle; ++i) {
-    const std::uint32_t y = (w[i] & kUpper) | (w[i + 1] & kLower);
-    w[i] = w[i + kMiddle] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
-  }
-  for (; i < kStateWords - 1; ++i) {
-    const std::uint32_t y = (w[i] & kUpper) | (w[i + 1] & kLower);
-    w[i] = w[i + (kMiddle - kStateWords)] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
-  }
+#if defined(__SSE2__)
+  // Four words at a time. Word i reads words i + 1 and i + 397 (or i - 227),
+  // which a left-to-right pass has not yet changed (or has already changed),
+  // exactly as in the one-word loop, so the state comes out the same.
+  const __m128i upper = _mm_set1_epi32(static_cast<int>(kUpper));
+  const __m128i lower = _mm_set1_epi32(static_cast<int>(kLower));
+  const __m128i matrix = _mm_set1_epi32(static_cast<int>(kMatrix));
+  const __m128i one = _mm_set1_epi32(1);
+  auto twist4 = [&](int at, int far) {
+    const __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&w[at]));
+    const __m128i nxt = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&w[at + 1]));
+    const __m128i rem = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&w[far]));
+    const __m128i y = _mm_or_si128(_mm_and_si128(cur, upper), _mm_and_si128(nxt, lower));
+    const __m128i odd = _mm_cmpeq_epi32(_mm_and_si128(y, one), one);
+    const __m128i mixed = _mm_xor_si128(_mm_xor_si128(rem, _mm_srli_epi32(y, 1)), _mm_and_si128(odd, matrix));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&w[at]), mixed);
+  };
+  for (; i + 4 <= kStateWords - kMiddle; i += 4) twist4(i, i + kMiddle);
+#endif
+  for (; i < kStateWords - kMiddle; ++i) twist(i, i + kMiddle);
+#if defined(__SSE2__)
+  for (; i + 4 <= kStateWords - 1; i += 4) twist4(i, i + (kMiddle - kStateWords));
+#endif
+  for (; i < kStateWords - 1; ++i) twist(i, i + (kMiddle - kStateWords));
   const std::uint32_t y = (w[kStateWords - 1] & kUpper) | (w[0] & kLower);
   w[kStateWords - 1] = w[kMiddle - 1] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
 }
