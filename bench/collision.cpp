@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "collision/hard_sphere_internal.hpp"
-#include "quorvant/collision.hpp"
-#include "quorvant/force_field.hpp"
+#include "collision/collision.hpp"
+#include "collision/force_field.hpp"
 
 namespace {
 

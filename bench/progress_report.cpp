@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "../apps/quorvant/progress.hpp"
+#include "cli/progress.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "quorvant/random.hpp"
+#include "numerics/random.hpp"
 
 namespace {
 

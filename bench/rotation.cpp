@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "quorvant/rotation.hpp"
+#include "motion/rotation.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "quorvant/console_host.hpp"
-#include "quorvant/random.hpp"
-#include "quorvant/setup.hpp"
+#include "numerics/random.hpp"
+#include "driver/setup.hpp"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "collision/trajectory_state.hpp"
 #include "quorvant/parameter_file.hpp"
-#include "quorvant/random.hpp"
-#include "quorvant/setup.hpp"
+#include "numerics/random.hpp"
+#include "driver/setup.hpp"
 
 namespace {
 

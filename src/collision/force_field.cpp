@@ -1,7 +1,7 @@
 // Lennard-Jones and ion-induced-dipole forces between one gas molecule and
 // every atom of the ion, and the choice of the molecule's gas species.
 
-#include "quorvant/force_field.hpp"
+#include "collision/force_field.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #endif
 
 #include "quorvant/host.hpp"
-#include "quorvant/numerics.hpp"
+#include "numerics/numerics.hpp"
 
 namespace quorvant {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "collision/hard_sphere_internal.hpp"
-#include "quorvant/collision.hpp"
-#include "quorvant/numerics.hpp"
-#include "quorvant/rotation.hpp"
+#include "collision/collision.hpp"
+#include "numerics/numerics.hpp"
+#include "motion/rotation.hpp"
 
 namespace quorvant {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "quorvant/copy_state.hpp"
+#include "motion/copy_state.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameters.hpp"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "quorvant/numerics.hpp"
+#include "numerics/numerics.hpp"
 
 namespace quorvant {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "collision/trajectory_state.hpp"
-#include "quorvant/force_field.hpp"
+#include "collision/force_field.hpp"
 #include "quorvant/types.hpp"
 
 namespace quorvant {

@@ -11,11 +11,11 @@
 
 #include "collision/joining.hpp"
 #include "collision/trajectory_state.hpp"
-#include "quorvant/box_return.hpp"
-#include "quorvant/collision.hpp"
-#include "quorvant/events.hpp"
-#include "quorvant/numerics.hpp"
-#include "quorvant/rotation.hpp"
+#include "motion/box_return.hpp"
+#include "collision/collision.hpp"
+#include "motion/events.hpp"
+#include "numerics/numerics.hpp"
+#include "motion/rotation.hpp"
 
 namespace quorvant {
 namespace {

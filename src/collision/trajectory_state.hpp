@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "quorvant/copy_state.hpp"
-#include "quorvant/force_field.hpp"
+#include "motion/copy_state.hpp"
+#include "collision/force_field.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameters.hpp"
 #include "quorvant/types.hpp"

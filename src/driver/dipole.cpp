@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "quorvant/numerics.hpp"
+#include "numerics/numerics.hpp"
 #include "quorvant/quorvant.hpp"
 
 namespace quorvant {

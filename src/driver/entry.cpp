@@ -9,10 +9,10 @@
 #include <new>
 #include <vector>
 
-#include "quorvant/flight.hpp"
+#include "flight/flight.hpp"
 #include "quorvant/quorvant.hpp"
-#include "quorvant/random.hpp"
-#include "quorvant/setup.hpp"
+#include "numerics/random.hpp"
+#include "driver/setup.hpp"
 
 namespace quorvant {
 

@@ -1,7 +1,7 @@
 // Per-copy set-up: the gas box at the gas temperature, the ion at its start,
 // and the first list of gas wall events.
 
-#include "quorvant/setup.hpp"
+#include "driver/setup.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "quorvant/numerics.hpp"
+#include "numerics/numerics.hpp"
 #include "quorvant/quorvant.hpp"
-#include "quorvant/random.hpp"
-#include "setup_steps.hpp"
+#include "numerics/random.hpp"
+#include "driver/setup_steps.hpp"
 
 namespace quorvant {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "quorvant/copy_state.hpp"
+#include "motion/copy_state.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameters.hpp"
 

@@ -2,15 +2,15 @@
 // its repeat rule (sphere mode), and the atom-level model contact followed by
 // the ion's re-placement (molecular mode).
 
-#include "quorvant/contact.hpp"
+#include "flight/contact.hpp"
 
 #include <cstddef>
 
-#include "quorvant/box_return.hpp"
-#include "quorvant/collision.hpp"
-#include "quorvant/events.hpp"
-#include "quorvant/numerics.hpp"
-#include "quorvant/random.hpp"
+#include "motion/box_return.hpp"
+#include "collision/collision.hpp"
+#include "motion/events.hpp"
+#include "numerics/numerics.hpp"
+#include "numerics/random.hpp"
 
 namespace quorvant {
 namespace {

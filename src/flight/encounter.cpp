@@ -1,7 +1,7 @@
 // Exact ion / gas-particle contact times: the contact quartic of every
 // overlapping particle, nearest first, solved through its companion matrix.
 
-#include "quorvant/encounter.hpp"
+#include "flight/encounter.hpp"
 
 #include <lapacke.h>
 #include <lapacke_utils.h>
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-#include "quorvant/numerics.hpp"
+#include "numerics/numerics.hpp"
 
 namespace quorvant {
 namespace {

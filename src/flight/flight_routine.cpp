@@ -3,18 +3,18 @@
 // sub-steps, finding and resolving the contacts, and carrying the time that
 // would overshoot the next event into the next call.
 
-#include "quorvant/flight.hpp"
+#include "flight/flight.hpp"
 
 #include <cstddef>
 #include <utility>
 
 #include "flight/substep.hpp"
-#include "quorvant/box_return.hpp"
-#include "quorvant/contact.hpp"
-#include "quorvant/encounter.hpp"
-#include "quorvant/events.hpp"
-#include "quorvant/field.hpp"
-#include "quorvant/rotation.hpp"
+#include "motion/box_return.hpp"
+#include "flight/contact.hpp"
+#include "flight/encounter.hpp"
+#include "motion/events.hpp"
+#include "motion/field.hpp"
+#include "motion/rotation.hpp"
 
 namespace quorvant {
 namespace {

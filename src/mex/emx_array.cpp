@@ -3,7 +3,7 @@
 // Exports that differ only in the element type share one body (a template
 // over the element type).
 
-#include "emx_array.hpp"
+#include "mex/emx_array.hpp"
 
 #include <cstddef>
 #include <cstring>

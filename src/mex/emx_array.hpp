@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "root_context.hpp"
+#include "mex/root_context.hpp"
 
 namespace quorvant::mexrt {
 

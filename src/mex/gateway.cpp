@@ -6,10 +6,10 @@
 #include <new>
 #include <string>
 
-#include "marshal.hpp"
+#include "mex/marshal.hpp"
 #include "mex.h"
 #include "quorvant/host.hpp"
-#include "runtime.hpp"
+#include "mex/runtime.hpp"
 
 namespace quorvant::mexrt {
 

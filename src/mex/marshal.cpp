@@ -1,14 +1,14 @@
 // Argument marshalling: host arrays in, host arrays out, nothing copied
 // except the private copies of the two in/out inputs.
 
-#include "marshal.hpp"
+#include "mex/marshal.hpp"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "host/input_check.hpp"
-#include "mex_host.hpp"
+#include "mex/input_check.hpp"
+#include "mex/mex_host.hpp"
 #include "quorvant/quorvant.hpp"
 
 namespace quorvant::mexrt {

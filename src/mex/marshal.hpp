@@ -3,7 +3,7 @@
 // the private copies of the in/out inputs, and the hand-over of the results.
 
 #include "mex.h"
-#include "root_context.hpp"
+#include "mex/root_context.hpp"
 
 namespace quorvant::mexrt {
 

@@ -1,6 +1,6 @@
 // Host services of the MEX binding.
 
-#include "mex_host.hpp"
+#include "mex/mex_host.hpp"
 
 #include <limits>
 #include <utility>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "quorvant/host.hpp"
-#include "root_context.hpp"
+#include "mex/root_context.hpp"
 
 namespace quorvant::mexrt {
 

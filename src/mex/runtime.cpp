@@ -1,6 +1,6 @@
 // Module-wide runtime state and the lifecycle exports.
 
-#include "runtime.hpp"
+#include "mex/runtime.hpp"
 
 #include <omp.h>
 

@@ -4,7 +4,7 @@
 // flag. The host calls the exports below without arguments, so this state
 // lives as long as the loaded module.
 
-#include "root_context.hpp"
+#include "mex/root_context.hpp"
 
 namespace quorvant::mexrt {
 

@@ -1,7 +1,7 @@
 // Sum over a vector in a fixed order of blocks, so that every sum of the
 // simulation rounds the same way on every machine.
 
-#include "quorvant/numerics.hpp"
+#include "numerics/numerics.hpp"
 
 namespace quorvant {
 namespace {

@@ -1,6 +1,6 @@
 // Removal of the masked elements of a vector.
 
-#include "quorvant/numerics.hpp"
+#include "numerics/numerics.hpp"
 
 namespace quorvant {
 

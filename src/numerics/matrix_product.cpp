@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "quorvant/numerics.hpp"
+#include "numerics/numerics.hpp"
 
 extern "C" void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
                        const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,

@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "quorvant/numerics.hpp"
+#include "numerics/numerics.hpp"
 
 namespace quorvant {
 namespace {

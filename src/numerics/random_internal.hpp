@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "quorvant/random.hpp"
+#include "numerics/random.hpp"
 
 namespace quorvant::random_detail {
 

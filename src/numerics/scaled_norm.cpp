@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "quorvant/numerics.hpp"
+#include "numerics/numerics.hpp"
 
 namespace quorvant {
 

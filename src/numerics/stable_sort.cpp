@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "quorvant/numerics.hpp"
+#include "numerics/numerics.hpp"
 
 namespace quorvant {
 

@@ -1,6 +1,6 @@
 // The progress display: its status text and the host it wraps.
 
-#include "progress.hpp"
+#include "cli/progress.hpp"
 
 #include <gtest/gtest.h>
 

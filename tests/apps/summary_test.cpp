@@ -1,6 +1,6 @@
 // The run summary against figures worked out from the physical definitions.
 
-#include "summary.hpp"
+#include "cli/summary.hpp"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 
 #include "support/bitwise.hpp"
 
-#include "quorvant/force_field.hpp"
-#include "quorvant/numerics.hpp"
+#include "collision/force_field.hpp"
+#include "numerics/numerics.hpp"
 
 namespace quorvant {
 namespace {

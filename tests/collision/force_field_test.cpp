@@ -1,7 +1,7 @@
 // Lennard-Jones and induced-dipole forces on one gas molecule, and the choice
 // of its gas species.
 
-#include "quorvant/force_field.hpp"
+#include "collision/force_field.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "quorvant/collision.hpp"
+#include "collision/collision.hpp"
 #include "quorvant/host.hpp"
-#include "quorvant/rotation.hpp"
+#include "motion/rotation.hpp"
 
 namespace quorvant {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "collision/trajectory_state.hpp"
-#include "quorvant/copy_state.hpp"
+#include "motion/copy_state.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameters.hpp"
 

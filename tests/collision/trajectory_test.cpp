@@ -12,7 +12,7 @@
 
 #include "collision/tm_fixture.hpp"
 #include "collision/trajectory_state.hpp"
-#include "quorvant/collision.hpp"
+#include "collision/collision.hpp"
 
 namespace quorvant {
 namespace {

@@ -1,6 +1,6 @@
 // Per-copy set-up: the draws it makes, the world it builds, and the inputs it rejects.
 
-#include "quorvant/setup.hpp"
+#include "driver/setup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "driver/setup_steps.hpp"
 #include "quorvant/console_host.hpp"
-#include "quorvant/random.hpp"
+#include "numerics/random.hpp"
 
 namespace quorvant {
 namespace {

@@ -1,7 +1,7 @@
 // Contact resolution: the elastic sphere collision, its repeat rule and the
 // molecular-mode model contact with the ion's re-placement.
 
-#include "quorvant/contact.hpp"
+#include "flight/contact.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "flight/flight_fixture.hpp"
-#include "quorvant/events.hpp"
-#include "quorvant/numerics.hpp"
-#include "quorvant/random.hpp"
+#include "motion/events.hpp"
+#include "numerics/numerics.hpp"
+#include "numerics/random.hpp"
 
 namespace quorvant {
 namespace {

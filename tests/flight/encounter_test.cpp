@@ -1,6 +1,6 @@
 // Contact times from the contact quartic, and the polynomial roots behind them.
 
-#include "quorvant/encounter.hpp"
+#include "flight/encounter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "quorvant/copy_state.hpp"
-#include "quorvant/events.hpp"
+#include "motion/copy_state.hpp"
+#include "motion/events.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameters.hpp"
 

@@ -2,7 +2,7 @@
 // the running mean velocity, contacts that overrun the step, and the box
 // return between intervals.
 
-#include "quorvant/flight.hpp"
+#include "flight/flight.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "flight/flight_fixture.hpp"
-#include "quorvant/events.hpp"
-#include "quorvant/random.hpp"
+#include "motion/events.hpp"
+#include "numerics/random.hpp"
 
 namespace quorvant {
 namespace {

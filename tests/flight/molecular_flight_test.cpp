@@ -3,7 +3,7 @@
 // ion is put at a random place in the middle of the box with the gas it lands
 // on moved away.
 
-#include "quorvant/flight.hpp"
+#include "flight/flight.hpp"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -17,14 +17,14 @@
 
 #include "collision/hard_sphere_internal.hpp"
 #include "flight/flight_fixture.hpp"
-#include "quorvant/collision.hpp"
+#include "collision/collision.hpp"
 #include "quorvant/console_host.hpp"
-#include "quorvant/encounter.hpp"
-#include "quorvant/events.hpp"
+#include "flight/encounter.hpp"
+#include "motion/events.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
-#include "quorvant/random.hpp"
-#include "quorvant/rotation.hpp"
+#include "numerics/random.hpp"
+#include "motion/rotation.hpp"
 
 namespace quorvant {
 namespace {

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "mex/host/input_check.hpp"
+#include "mex/input_check.hpp"
 #include "quorvant/quorvant.hpp"
 
 namespace {

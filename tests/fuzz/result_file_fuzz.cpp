@@ -13,7 +13,7 @@
 #include <string>
 
 #include "quorvant/host.hpp"
-#include "result_files.hpp"
+#include "cli/result_files.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

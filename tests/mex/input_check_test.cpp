@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "mex/host/input_check.hpp"
+#include "mex/input_check.hpp"
 #include "quorvant/parameter_file.hpp"
 
 namespace quorvant::mexrt {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quorvant/numerics.hpp"
+#include "numerics/numerics.hpp"
 
 namespace quorvant {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quorvant/numerics.hpp"
+#include "numerics/numerics.hpp"
 
 namespace quorvant {
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "numerics/random_internal.hpp"
-#include "quorvant/random.hpp"
+#include "numerics/random.hpp"
 
 namespace quorvant {
 namespace {

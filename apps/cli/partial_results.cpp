@@ -1,0 +1,65 @@
+// Keeping the finished copies of a run that ended early.
+
+#include "cli/partial_results.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "quorvant/console_host.hpp"
+#include "quorvant/parameter_file.hpp"
+
+namespace quorvant::cli {
+
+namespace {
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+}  // namespace
+
+std::vector<std::int64_t> finished_copy_numbers(const ResultArrays& results) {
+  std::vector<std::int64_t> numbers;
+  for (std::size_t k = 0; k < results.copy_finished.size(); ++k)
+    if (results.copy_finished[k] != 0) numbers.push_back(static_cast<std::int64_t>(k + 1));
+  return numbers;
+}
+
+void blank_unfinished_copies(ParameterRecord& params, ResultArrays& results) {
+  const std::int64_t K = static_cast<std::int64_t>(results.copy_finished.size());
+  const std::int64_t S = results.step_time.dims().empty() ? 0 : results.step_time.dims()[0];
+  for (std::int64_t k = 1; k <= K; ++k) {
+    if (results.copy_finished[static_cast<std::size_t>(k - 1)] != 0) continue;
+    for (std::int64_t i = 1; i <= 3; ++i) params.Particlevpar.at(k, i) = kNaN;
+    params.collisionguest[k] = kNaN;
+    for (HostArray* track : {&results.vel_track, &results.pos_track, &results.omega_track})
+      for (std::int64_t e = 0; e < 3 * S; ++e) track->data()[3 * S * (k - 1) + e] = kNaN;
+    for (std::int64_t j = 0; j < S; ++j) results.step_time.data()[S * (k - 1) + j] = kNaN;
+    results.carry_time.data()[k - 1] = kNaN;
+  }
+}
+
+PhysicalSummary summary_of_finished(const ParameterRecord& params, const ResultArrays& results) {
+  const std::vector<std::int64_t> finished = finished_copy_numbers(results);
+  if (finished.size() == results.copy_finished.size()) return compute_summary(params, results);
+
+  // The same inputs and results with only the finished copies, in order.
+  const std::int64_t n = static_cast<std::int64_t>(finished.size());
+  const std::int64_t S = results.step_time.dims().empty() ? 0 : results.step_time.dims()[0];
+  OwnedParameters kept = copy_parameters(params);
+  MatrixValue rows{n, 3, std::vector<double>(static_cast<std::size_t>(3 * n))};
+  MatrixValue counts{n, 1, std::vector<double>(static_cast<std::size_t>(n))};
+  ConsoleHost storage(nullptr, false);
+  ResultArrays kept_results;
+  kept_results.step_time = HostArray(storage, {S, n});
+  for (std::int64_t i = 0; i < n; ++i) {
+    const std::int64_t k = finished[static_cast<std::size_t>(i)];
+    for (std::int64_t c = 0; c < 3; ++c)
+      rows.data[static_cast<std::size_t>(i + c * n)] = params.Particlevpar.view().at(k, c + 1);
+    counts.data[static_cast<std::size_t>(i)] = params.collisionguest.view()[k];
+    for (std::int64_t j = 0; j < S; ++j)
+      kept_results.step_time.data()[S * i + j] = results.step_time.data()[S * (k - 1) + j];
+  }
+  set_scalar_input(kept, "threadc", static_cast<double>(n));
+  set_matrix_input(kept, "Particlevpar", std::move(rows));
+  set_matrix_input(kept, "collisionguest", std::move(counts));
+  return compute_summary(kept.record, kept_results);
+}
+
+}  // namespace quorvant::cli

@@ -1,0 +1,24 @@
+#pragma once
+// Results of a run that ended early (an interrupt or an error in a copy):
+// which copies finished, their results kept and the others marked.
+
+#include <cstdint>
+#include <vector>
+
+#include "quorvant/parameters.hpp"
+#include "cli/summary.hpp"
+
+namespace quorvant::cli {
+
+// The 1-based numbers of the copies that wrote their summary.
+std::vector<std::int64_t> finished_copy_numbers(const ResultArrays& results);
+
+// Writes NaN over every result element of the copies that did not finish
+// (their rows of Particlevpar, their elements of collisionguest and their
+// slices of the step histories), so that no partial copy passes for data.
+void blank_unfinished_copies(ParameterRecord& params, ResultArrays& results);
+
+// The physical summary over the finished copies only.
+PhysicalSummary summary_of_finished(const ParameterRecord& params, const ResultArrays& results);
+
+}  // namespace quorvant::cli

@@ -1,0 +1,24 @@
+#pragma once
+// The flight routine: advances one ion copy by one time step.
+
+#include <vector>
+
+#include "motion/copy_state.hpp"
+#include "quorvant/host.hpp"
+#include "quorvant/parameters.hpp"
+
+namespace quorvant {
+
+// Scratch arrays of the sub-step passes, allocated once per copy and reused.
+struct FlightScratch {
+  std::vector<double> tentative_gas;  // 3 x N
+  std::vector<double> d2;             // N
+};
+
+// Advances the copy by one step of the driver (k = 1-based step number) and
+// returns the simulated time consumed.
+double balls4DtrialFieldparforTM(CopyState& state, const ParameterRecord& params,
+                                 const std::vector<double>& atom_ones, double k, FlightScratch& scratch,
+                                 HostServices& host);
+
+}  // namespace quorvant

@@ -1,0 +1,237 @@
+// Rigid-body rotation of the molecular ion: a half kick of the body-frame
+// angular momentum, a quaternion drift, the new space-frame charge arm and
+// atom positions, and the space-frame kick of the momentum.
+
+#include "motion/rotation.hpp"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "numerics/numerics.hpp"
+
+namespace quorvant {
+namespace {
+
+constexpr double kElementaryCharge = 1.602e-19;
+
+// The small helpers below are forced inline: one step is a few hundred
+// dependent floating-point operations, and calls between them would cost as
+// much again.
+#define QUORVANT_INLINE [[gnu::always_inline]] inline
+
+// Hamilton product a (x) b, scalar part first.
+QUORVANT_INLINE Quat product(const Quat& a, const Quat& b) {
+  return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
+          a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
+          a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
+          a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
+}
+
+QUORVANT_INLINE Quat conjugate(const Quat& q) { return {q[0], -q[1], -q[2], -q[3]}; }
+
+QUORVANT_INLINE Quat pure(const Vec3& v) { return {0.0, v[0], v[1], v[2]}; }
+
+QUORVANT_INLINE Vec3 vector_part(const Quat& q) { return {q[1], q[2], q[3]}; }
+
+QUORVANT_INLINE Quat unit(const Quat& q) {
+  const double n = scaled_norm(q.data(), 4);
+  return {q[0] / n, q[1] / n, q[2] / n, q[3] / n};
+}
+
+QUORVANT_INLINE Vec3 body_frame(const Quat& q, const Vec3& v) {
+  return vector_part(product(product(conjugate(q), pure(v)), q));
+}
+
+QUORVANT_INLINE Vec3 space_frame(const Quat& q, const Vec3& v) {
+  return vector_part(product(product(q, pure(v)), conjugate(q)));
+}
+
+QUORVANT_INLINE Mat3 rotation_of(const Quat& q) {
+  const double q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3];
+  const double diag_base = 2.0 * q0 * q0 - 1.0;
+  Mat3 r;
+  r[0] = 2.0 * q1 * q1 + diag_base;    // R11
+  r[1] = 2.0 * (q1 * q2 + q0 * q3);    // R21
+  r[2] = 2.0 * (q1 * q3 - q0 * q2);    // R31
+  r[3] = 2.0 * (q1 * q2 - q0 * q3);    // R12
+  r[4] = 2.0 * q2 * q2 + diag_base;    // R22
+  r[5] = 2.0 * (q2 * q3 + q0 * q1);    // R32
+  r[6] = 2.0 * (q1 * q3 + q0 * q2);    // R13
+  r[7] = 2.0 * (q2 * q3 - q0 * q1);    // R23
+  r[8] = 2.0 * q3 * q3 + diag_base;    // R33
+  return r;
+}
+
+QUORVANT_INLINE Vec3 times(const Mat3& m, const Vec3& v) {
+  return {(m[0] * v[0] + m[3] * v[1]) + m[6] * v[2], (m[1] * v[0] + m[4] * v[1]) + m[7] * v[2],
+          (m[2] * v[0] + m[5] * v[1]) + m[8] * v[2]};
+}
+
+QUORVANT_INLINE Vec3 cross_of(const Vec3& a, const Vec3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// The space-frame angular velocity of momentum L under an orientation that is
+// already normalised.
+QUORVANT_INLINE Vec3 angular_velocity_normalised(const Quat& q, const Mat3& inv_inertia_body, const Vec3& ang_mom) {
+  return space_frame(q, times(inv_inertia_body, body_frame(q, ang_mom)));
+}
+
+// The field's torque on one elementary charge at the end of the arm, the
+// zero products kept as they stand. F is the field force (F_x, 0, 0).
+QUORVANT_INLINE Vec3 field_torque(const Vec3& a, double fx) {
+  return {a[1] * 0.0 - a[2] * 0.0, a[2] * fx - a[0] * 0.0, a[0] * 0.0 - fx * a[1]};
+}
+
+// The body-frame half kick L_b' = L_b + (tau_b - w_b x L_b) * kick, and the
+// body-frame angular velocity I^-1 L_b' that drives the drift.
+QUORVANT_INLINE Vec3 kicked_body_velocity(const Quat& q, const Mat3& inv_inertia_body, const Vec3& ang_mom,
+                                          const Vec3& tau, double kick) {
+  const Vec3 lb = body_frame(q, ang_mom);
+  const Vec3 tb = body_frame(q, tau);
+  const Vec3 wb = times(inv_inertia_body, lb);
+  const Vec3 gyro = cross_of(wb, lb);
+  Vec3 lb_new;
+  for (int i = 0; i < 3; ++i) lb_new[i] = lb[i] + (tb[i] - gyro[i]) * kick;
+  return times(inv_inertia_body, lb_new);
+}
+
+// Atoms held in a stack buffer for the transposed product; larger ions take
+// the buffer from the heap.
+constexpr std::size_t kStackAtoms = 512;
+
+// atoms_space = R * atoms_body (3 x 3 by 3 x nat). The product is formed as
+// its transpose atoms_body' * R' (nat x 3 by 3 x 3): the matrix product then
+// runs its inner loop over the atoms instead of over three rows, and every
+// element is still the sum from zero of body(l,i) * R(j,l) in the order
+// l = 1, 2, 3 (a product of two numbers does not depend on their order). Only
+// which NaN a product passes on when both of its operands are NaN depends on
+// their order, so a rotation matrix with a NaN takes the direct form.
+void turn_atoms(const Mat3& r, const std::vector<double>& atoms_body, std::vector<double>& atoms_space) {
+  const std::size_t nat = atoms_body.size() / 3;
+  atoms_space.resize(3 * nat);
+  bool direct = false;
+  for (double v : r) direct = direct || std::isnan(v);
+  if (direct) {
+    const std::int64_t n = static_cast<std::int64_t>(nat);
+    matrix_product(false, false, 3, n, 3, r.data(), 3, atoms_body.data(), 3, atoms_space.data(), 3);
+    return;
+  }
+  if (nat == 0) return;
+
+  double stack_buffer[3 * kStackAtoms];
+  std::unique_ptr<double[]> heap_buffer;
+  double* turned_t = stack_buffer;  // nat x 3: row i = space-frame atom i
+  if (nat > kStackAtoms) {
+    heap_buffer.reset(new double[3 * nat]);
+    turned_t = heap_buffer.get();
+  }
+  // atoms_space's storage holds atoms_body' (nat x 3) until the result comes back.
+  double* body_t = atoms_space.data();
+  const double* body = atoms_body.data();
+  for (std::size_t i = 0; i < nat; ++i) {
+    body_t[i] = body[3 * i];
+    body_t[i + nat] = body[3 * i + 1];
+    body_t[i + 2 * nat] = body[3 * i + 2];
+  }
+  const Mat3 r_t = {r[0], r[3], r[6], r[1], r[4], r[7], r[2], r[5], r[8]};
+  const std::int64_t n = static_cast<std::int64_t>(nat);
+  matrix_product(false, false, n, 3, 3, body_t, n, r_t.data(), 3, turned_t, n);
+  double* space = atoms_space.data();
+  for (std::size_t i = 0; i < nat; ++i) {
+    space[3 * i] = turned_t[i];
+    space[3 * i + 1] = turned_t[i + nat];
+    space[3 * i + 2] = turned_t[i + 2 * nat];
+  }
+}
+
+// Charge arm and atom coordinates in the space frame under R(q').
+QUORVANT_INLINE void place_body(const Quat& q_new, const Vec3& charge_arm_body,
+                                const std::vector<double>& atoms_body, Vec3& charge_arm,
+                                std::vector<double>& atoms_space) {
+  const Mat3 r = rotation_of(q_new);
+  charge_arm = times(r, charge_arm_body);
+  turn_atoms(r, atoms_body, atoms_space);
+}
+
+#undef QUORVANT_INLINE
+
+}  // namespace
+
+Quat normalised(const Quat& q) { return unit(q); }
+
+Vec3 to_body(const Quat& q, const Vec3& v) { return body_frame(q, v); }
+
+Vec3 to_space(const Quat& q, const Vec3& v) { return space_frame(q, v); }
+
+Mat3 rotation_matrix(const Quat& q) { return rotation_of(q); }
+
+Vec3 mat3_times(const Mat3& m, const Vec3& v) { return times(m, v); }
+
+Vec3 cross(const Vec3& a, const Vec3& b) { return cross_of(a, b); }
+
+Vec3 angular_velocity(const Quat& stored_quat, const Mat3& inv_inertia_body, const Vec3& ang_mom) {
+  return angular_velocity_normalised(unit(stored_quat), inv_inertia_body, ang_mom);
+}
+
+void Rotating(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space, double dt,
+              Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
+              const std::vector<double>& atoms_body, double enhance) {
+  const Quat q = unit(quat);
+
+  Vec3 tau = {0.0, 0.0, 0.0};
+  if (enhance != 0.0) {
+    ang_vel = {E * kElementaryCharge, 0.0, 0.0};  // holds the field force until the new velocity is known
+    tau = field_torque(charge_arm, ang_vel[0]);
+  }
+
+  const Vec3 wb = kicked_body_velocity(q, inv_inertia_body, ang_mom, tau, dt / 2.0);
+
+  const Quat turn = product(q, pure(wb));
+  Quat q_new;
+  for (int i = 0; i < 4; ++i) q_new[i] = q[i] + turn[i] * 0.5 * dt;
+  q_new = unit(q_new);
+
+  place_body(q_new, charge_arm_body, atoms_body, charge_arm, atoms_space);
+
+  for (int i = 0; i < 3; ++i) ang_mom[i] = ang_mom[i] + tau[i] * dt / 2.0 + tau[i] * dt / 2.0;
+
+  ang_vel = angular_velocity_normalised(q_new, inv_inertia_body, ang_mom);
+  quat = q_new;
+}
+
+void Rotating_fixed_step(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space,
+                         Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
+                         const std::vector<double>& atoms_body, double enhance) {
+  // 1e-14 / 2 is exactly the half step 5e-15.
+  Rotating(E, charge_arm, ang_vel, atoms_space, 1e-14, ang_mom, charge_arm_body, quat, inv_inertia_body,
+           atoms_body, enhance);
+}
+
+void Rotatingt(double E, Vec3& charge_arm, std::vector<double>& atoms_space, double h, Vec3& ang_mom,
+               const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
+               const std::vector<double>& atoms_body, const Vec3& tau_ext, double enhance) {
+  const Quat q = unit(quat);
+
+  Vec3 tau_field = {0.0, 0.0, 0.0};
+  if (enhance != 0.0) tau_field = field_torque(charge_arm, E * kElementaryCharge);
+  Vec3 tau;
+  for (int i = 0; i < 3; ++i) tau[i] = tau_field[i] + tau_ext[i];
+
+  const Vec3 wb = kicked_body_velocity(q, inv_inertia_body, ang_mom, tau, h);
+
+  const Quat turn = product(q, pure(wb));
+  Quat q_new;
+  for (int i = 0; i < 4; ++i) q_new[i] = q[i] + turn[i] * 0.5 * 2.0 * h;
+  q_new = unit(q_new);
+
+  place_body(q_new, charge_arm_body, atoms_body, charge_arm, atoms_space);
+
+  for (int i = 0; i < 3; ++i) ang_mom[i] = ang_mom[i] + tau[i] * h;
+
+  quat = q_new;
+}
+
+}  // namespace quorvant
