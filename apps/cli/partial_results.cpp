@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "quorvant/console_host.hpp"
+#include "io/result_values.hpp"
 #include "quorvant/parameter_file.hpp"
 
 namespace quorvant::cli {
@@ -13,13 +14,6 @@ namespace quorvant::cli {
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 }  // namespace
-
-std::vector<std::int64_t> finished_copy_numbers(const ResultArrays& results) {
-  std::vector<std::int64_t> numbers;
-  for (std::size_t k = 0; k < results.copy_finished.size(); ++k)
-    if (results.copy_finished[k] != 0) numbers.push_back(static_cast<std::int64_t>(k + 1));
-  return numbers;
-}
 
 void blank_unfinished_copies(ParameterRecord& params, ResultArrays& results) {
   const std::int64_t K = static_cast<std::int64_t>(results.copy_finished.size());

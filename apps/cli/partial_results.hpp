@@ -10,9 +10,6 @@
 
 namespace quorvant::cli {
 
-// The 1-based numbers of the copies that wrote their summary.
-std::vector<std::int64_t> finished_copy_numbers(const ResultArrays& results);
-
 // Writes NaN over every result element of the copies that did not finish
 // (their rows of Particlevpar, their elements of collisionguest and their
 // slices of the step histories), so that no partial copy passes for data.

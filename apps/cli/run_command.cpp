@@ -15,12 +15,15 @@
 #include <optional>
 
 #include "cli/default_example.hpp"
+#include "io/mat_result_writer.hpp"
+#include "io/result_format.hpp"
+#include "io/result_values.hpp"
 #include "cli/partial_results.hpp"
 #include "cli/progress.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
-#include "cli/result_files.hpp"
+#include "quorvant/result_file.hpp"
 #include "cli/signals.hpp"
 #include "cli/summary.hpp"
 
@@ -30,12 +33,13 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
   CLI::App* run = app.add_subcommand(
       "run", "Run the simulation: the module's console lines on stdout, then a physical summary");
   run->add_option("PARAMS.json", options.params_path,
-                  "Parameter file: one JSON object with the 53 inputs by name (default: the built-in example; "
-                  "'quorvant example default' prints it)")
+                  "Parameter file: one JSON object with the " + std::to_string(kInputCount) +
+                      " inputs by name (default: the built-in example; 'quorvant example default' prints it)")
       ->check(CLI::ExistingFile);
   run->add_option("-o,--output", options.output_path,
-                  "Write the results to this file; the extension picks the format: .json (console lines and the "
-                  "7 results) or .mat (MAT version 5: the 7 results and the struct 'summary')");
+                  "Write the results to this file; the extension picks the format: .json (console lines and the " +
+                      std::to_string(kResultCount) + " results) or .mat (MAT version 5: the " +
+                      std::to_string(kResultCount) + " results and the struct 'summary')");
   run->add_option("-t,--threads", options.threads,
                   "Number of threads, 1 to " + std::to_string(kMaxThreads) + " (default: the OpenMP runtime's choice)")
       ->check(CLI::Range(1, kMaxThreads));
@@ -76,7 +80,9 @@ void write_results(const RunOptions& options, std::optional<ResultFormat> format
   if (format == ResultFormat::json) {
     write_result_file(options.output_path, params, results, console.lines());
   } else if (format == ResultFormat::mat) {
-    write_mat_results(options.output_path, params, results, summary);
+    std::vector<NamedValue> figures;
+    for (const SummaryFigure& figure : summary_figures(summary)) figures.push_back({figure.name, figure.value});
+    write_mat_results(options.output_path, params, results, figures);
   }
 }
 

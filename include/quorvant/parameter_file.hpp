@@ -1,20 +1,16 @@
 #pragma once
-// Parameter files (the 53 inputs as one JSON object) and result files (the
-// printed lines and the 7 results), for the command line and the tests.
+// Parameter files: the inputs of the entry function as one JSON object, for
+// the command line and the tests.
 //
-// Parameter file: one JSON object with every input by its name. A scalar is a
-// number (or [[x]]); a matrix is a list of rows, so a 1 x n row is [[a, b]]
-// and an n x 1 column is [[a], [b]]; an empty matrix is {"size": [r, c]}. The
+// One JSON object with every input by its name. A scalar is a number (or
+// [[x]]); a matrix is a list of rows, so a 1 x n row is [[a, b]] and an
+// n x 1 column is [[a], [b]]; an empty matrix is {"size": [r, c]}. The
 // strings "NaN", "Inf" and "-Inf" stand for non-finite values. The key
-// "description" (a string) is allowed and ignored.
+// "description" (a string) is allowed and ignored. The shapes each input may
+// take are those of the input table (kInputs).
 //
-// Result file: {"complete": every copy finished, "finished_copies": [their
-// 1-based numbers], "console": [lines without their newline], "results":
-// {name: {"size": [...], "data": [column-major values]}, ...}}, the results
-// in output order. Numbers carry 17 significant digits.
-//
-// Every failure raises a HostError with kBadInputIdentifier whose message
-// names the file and, where one is at fault, the input.
+// Every failure of the reader raises a HostError with kBadInputIdentifier
+// whose message names the file and, where one is at fault, the input.
 
 #include <cstdint>
 #include <string>
@@ -59,15 +55,10 @@ void set_matrix_input(OwnedParameters& owned, const std::string& name, MatrixVal
 void set_scalar_input(OwnedParameters& owned, const std::string& name, double value);
 
 std::string format_parameters(const ParameterRecord& record, const std::string& description = "");
-void write_parameter_file(const std::string& path, const ParameterRecord& record,
-                          const std::string& description = "");
-
-std::string format_results(const ParameterRecord& params, const ResultArrays& results,
-                           const std::vector<std::string>& console_lines);
 // Written to a temporary file beside path and renamed, so that path never
 // holds a partial file.
-void write_result_file(const std::string& path, const ParameterRecord& params, const ResultArrays& results,
-                       const std::vector<std::string>& console_lines);
+void write_parameter_file(const std::string& path, const ParameterRecord& record,
+                          const std::string& description = "");
 
 // The text of a finite or non-finite number as the files hold it: 17
 // significant digits, "NaN", "Inf" or "-Inf".

@@ -1,10 +1,13 @@
 #pragma once
-// The entry function's 53 inputs (in input order, by the caller's argument
-// names) and its 7 results.
+// The entry function's inputs (in input order, by the caller's argument
+// names) and its results: the record that holds them, the table that
+// describes every input, and the result arrays.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quorvant/host.hpp"
@@ -66,10 +69,139 @@ struct ParameterRecord {
   double velpotincrease = 0;
 };
 
-// The 53 input names in input order (1-based input number = index + 1).
-extern const std::array<const char*, 53> kInputNames;
-// The 7 result names in output order.
-extern const std::array<const char*, 7> kResultNames;
+// One extent of an input: exactly `bound`, or (variable) any value from 0 up
+// to `bound`.
+struct Extent {
+  std::int64_t bound = 1;
+  bool variable = false;
+};
+constexpr Extent exactly(std::int64_t n) { return {n, false}; }
+constexpr Extent at_most(std::int64_t n) { return {n, true}; }
+
+// The shapes one input may take.
+struct ShapeRule {
+  Extent rows;
+  Extent cols;
+};
+
+// How an input is held: a number, a read-only view, or a writable view that
+// the entry function fills with a result.
+enum class InputKind { scalar, array, in_out_array };
+
+// One input: its name, where the record holds it and the shapes it may take.
+// Exactly the member of its kind is set.
+struct InputSpec {
+  const char* name = nullptr;
+  InputKind kind = InputKind::scalar;
+  double ParameterRecord::*scalar = nullptr;
+  ArrayView ParameterRecord::*array = nullptr;
+  MutableArrayView ParameterRecord::*in_out_array = nullptr;
+  ShapeRule shape;
+};
+
+// The largest admissible inputs.
+inline constexpr std::int64_t kMaxAtoms = 150000;       // rows of DATA_atomsr and the per-atom columns
+inline constexpr std::int64_t kMaxGasMolecules = 10000; // elements of m and few
+inline constexpr std::int64_t kMaxCopies = 256;         // rows of Particlevpar, extents of collisionguest
+inline constexpr std::int64_t kMaxWaveSamples = 100;    // extents of Efieldmatrix
+
+namespace input_table {
+constexpr InputSpec input(const char* name, double ParameterRecord::*member) {
+  return {name, InputKind::scalar, member, nullptr, nullptr, {exactly(1), exactly(1)}};
+}
+constexpr InputSpec input(const char* name, ArrayView ParameterRecord::*member, Extent rows, Extent cols) {
+  return {name, InputKind::array, nullptr, member, nullptr, {rows, cols}};
+}
+constexpr InputSpec input(const char* name, MutableArrayView ParameterRecord::*member, Extent rows, Extent cols) {
+  return {name, InputKind::in_out_array, nullptr, nullptr, member, {rows, cols}};
+}
+using P = ParameterRecord;
+inline constexpr Extent kPerAtom = at_most(kMaxAtoms);
+inline constexpr Extent kOne = exactly(1);
+}  // namespace input_table
+
+// Every input in input order (1-based input number = index + 1). The
+// parameter files, the module's argument checks and their messages are all
+// made from this table: an input is added here and in ParameterRecord.
+inline constexpr auto kInputs = [] {
+  using namespace input_table;
+  return std::to_array<InputSpec>({
+      input("caller", &P::caller),
+      input("m_w", &P::m_w),
+      input("threadc", &P::threadc),
+      input("DATA_atomsr", &P::DATA_atomsr, kPerAtom, at_most(7)),
+      input("I_minvc", &P::I_minvc, exactly(3), exactly(3)),
+      input("T", &P::T),
+      input("m", &P::m, kOne, at_most(kMaxGasMolecules)),
+      input("mg", &P::mg),
+      input("dia", &P::dia),
+      input("omegax", &P::omegax),
+      input("omegay", &P::omegay),
+      input("omegaz", &P::omegaz),
+      input("ttotal", &P::ttotal),
+      input("center_of_mass", &P::center_of_mass, kOne, exactly(3)),
+      input("density", &P::density),
+      input("x_x", &P::x_x, kPerAtom, exactly(3)),
+      input("enldom", &P::enldom),
+      input("velguess", &P::velguess),
+      input("Particlevpar", &P::Particlevpar, at_most(kMaxCopies), at_most(3)),
+      input("collisionguest", &P::collisionguest, at_most(kMaxCopies), at_most(kMaxCopies)),
+      input("seed", &P::seed),
+      input("enhance", &P::enhance),
+      input("I_m", &P::I_m, exactly(3), exactly(3)),
+      input("few", &P::few, kOne, at_most(kMaxGasMolecules)),
+      input("E_0", &P::E_0),
+      input("firstfactor", &P::firstfactor, kPerAtom, kOne),
+      input("secondfactor", &P::secondfactor, kPerAtom, kOne),
+      input("colorvector", &P::colorvector, kPerAtom, kOne),
+      input("charge_value", &P::charge_value, kPerAtom, kOne),
+      input("Force_const", &P::Force_const),
+      input("practdist", &P::practdist),
+      input("stay_in_box", &P::stay_in_box),
+      input("t_finalb", &P::t_finalb),
+      input("firstfactorb", &P::firstfactorb, kPerAtom, kOne),
+      input("secondfactorb", &P::secondfactorb, kPerAtom, kOne),
+      input("Force_constb", &P::Force_constb),
+      input("mixture", &P::mixture),
+      input("ninteger", &P::ninteger),
+      input("EHSS", &P::EHSS),
+      input("multmax", &P::multmax),
+      input("maxvel", &P::maxvel),
+      input("t_step_multi", &P::t_step_multi),
+      input("vgas", &P::vgas),
+      input("Twave", &P::Twave),
+      input("Efieldmatrix", &P::Efieldmatrix, at_most(kMaxWaveSamples), at_most(kMaxWaveSamples)),
+      input("totalspace", &P::totalspace),
+      input("totaltime", &P::totaltime),
+      input("frequency", &P::frequency),
+      input("wavelength", &P::wavelength),
+      input("timestep", &P::timestep),
+      input("timestep2", &P::timestep2),
+      input("to_surface", &P::to_surface),
+      input("velpotincrease", &P::velpotincrease),
+  });
+}();
+inline constexpr int kInputCount = static_cast<int>(kInputs.size());
+
+// The input names in input order.
+inline constexpr auto kInputNames = [] {
+  std::array<const char*, kInputs.size()> names{};
+  for (std::size_t i = 0; i < kInputs.size(); ++i) names[i] = kInputs[i].name;
+  return names;
+}();
+
+// The 1-based number of the input called `name`, 0 for no input.
+constexpr int input_number(std::string_view name) {
+  for (std::size_t i = 0; i < kInputs.size(); ++i)
+    if (name == kInputs[i].name) return static_cast<int>(i + 1);
+  return 0;
+}
+
+// The result names in output order. Results 1 and 2 are the in/out inputs
+// of the same names.
+inline constexpr auto kResultNames = std::to_array<const char*>(
+    {"Particlevpar", "collisionguest", "vel_track", "pos_track", "omega_track", "step_time", "carry_time"});
+inline constexpr int kResultCount = static_cast<int>(kResultNames.size());
 
 // A result array whose storage comes from a host's allocator (so that a host
 // can adopt it without a copy). Move-only.

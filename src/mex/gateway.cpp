@@ -9,14 +9,12 @@
 #include "mex/marshal.hpp"
 #include "mex.h"
 #include "quorvant/host.hpp"
+#include "quorvant/parameters.hpp"
 #include "mex/runtime.hpp"
 
 namespace quorvant::mexrt {
 
 namespace {
-
-constexpr int kInputs = 53;
-constexpr int kMaxOutputs = 7;
 
 // The identifier and message of the error that ends a call, held without any
 // resource that needs releasing: the host's error call does not return.
@@ -32,15 +30,15 @@ struct ErrorText {
 };
 
 void run_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  if (nrhs != kInputs) {
+  if (nrhs != kInputCount) {
     host_raise_error("EMLRT:runTime:WrongNumberOfInputs",
-                     std::to_string(kInputs) + " inputs required for entry-point 'Quorvant'; " +
+                     std::to_string(kInputCount) + " inputs required for entry-point 'Quorvant'; " +
                          std::to_string(nrhs) + " were given.");
   }
-  if (nlhs > kMaxOutputs) {
+  if (nlhs > kResultCount) {
     host_raise_error("EMLRT:runTime:TooManyOutputArguments",
                      "Too many output arguments for entry-point 'Quorvant': at most " +
-                         std::to_string(kMaxOutputs) + " are returned; " + std::to_string(nlhs) +
+                         std::to_string(kResultCount) + " are returned; " + std::to_string(nlhs) +
                          " were requested.");
   }
   marshal_and_run(nlhs, plhs, prhs, root_context());

@@ -1,5 +1,5 @@
 #pragma once
-// Checks of the 53 argument arrays of one call and their hand-over to the
+// Checks of the argument arrays of one call and their hand-over to the
 // entry function as views (no copies). Host-independent: the MEX binding
 // describes its host arrays with InputDescriptor, and a plain program can
 // drive the same checks with arrays of its own.
@@ -12,8 +12,6 @@
 #include "quorvant/parameters.hpp"
 
 namespace quorvant::mexrt {
-
-inline constexpr int kInputCount = 53;
 
 // Identifiers of the errors raised by the checks.
 inline constexpr const char* kWrongNumberOfInputsIdentifier = "EMLRT:runTime:WrongNumberOfInputs";
@@ -30,23 +28,10 @@ struct InputDescriptor {
   double* data = nullptr;             // real elements, column-major (used when the checks pass)
 };
 
-// The shape one input may take: each extent either exactly `rows`/`cols` or
-// any value up to it.
-struct SizeRule {
-  std::int64_t rows;
-  bool rows_variable;
-  std::int64_t cols;
-  bool cols_variable;
-};
-
-// The rule of input number `input` (1-based, input order).
-SizeRule input_size_rule(int input);
-// "1x1", "at most 256x3", "Nx3 with N <= 150000", ...
-std::string describe_size_rule(const SizeRule& rule);
-
 // Checks the inputs in input order (real, class double, full, size) and
-// raises a HostError naming the first argument that fails. When all pass,
-// fills params: scalars by value, arrays as views of the descriptors' data.
+// raises a HostError naming the first argument that fails; the shapes are
+// those of the input table (kInputs). When all pass, fills params: scalars
+// by value, arrays as views of the descriptors' data.
 // Inputs 19 (Particlevpar) and 20 (collisionguest) become writable views:
 // the entry function writes results 1 and 2 into them.
 void check_and_bind_inputs(std::span<const InputDescriptor> inputs, ParameterRecord& params);

@@ -15,9 +15,8 @@ namespace quorvant::mexrt {
 
 namespace {
 
-constexpr int kOutputCount = 7;
-constexpr int kParticlevparInput = 19;
-constexpr int kCollisionguestInput = 20;
+constexpr int kParticlevparInput = input_number("Particlevpar");
+constexpr int kCollisionguestInput = input_number("collisionguest");
 
 // A host array this call owns until it is handed to the caller.
 class OwnedArray {
@@ -96,12 +95,12 @@ void marshal_and_run(int nlhs, mxArray* plhs[], const mxArray* const prhs[], Roo
   host.flush_worker_lines();
 
   // Results 3 to 7 that are not returned are freed with `results`.
-  std::array<OwnedArray, kOutputCount> outputs;
+  std::array<OwnedArray, kResultCount> outputs;
   outputs[0] = std::move(particlevpar);
   if (nlhs > 1) outputs[1] = std::move(collisionguest);
   HostArray* created[] = {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time,
                           &results.carry_time};
-  for (int i = 2; i < kOutputCount && i < nlhs; ++i) outputs[static_cast<std::size_t>(i)] = adopt(*created[i - 2]);
+  for (int i = 2; i < kResultCount && i < nlhs; ++i) outputs[static_cast<std::size_t>(i)] = adopt(*created[i - 2]);
 
   const int returned = nlhs < 1 ? 1 : nlhs;
   for (int i = 0; i < returned; ++i) plhs[i] = outputs[static_cast<std::size_t>(i)].release();

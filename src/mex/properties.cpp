@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mex.h"
+#include "quorvant/parameters.hpp"
 
 #ifndef QUORVANT_MEX_SOURCE_ROOT
 #define QUORVANT_MEX_SOURCE_ROOT "/quorvant"
@@ -18,8 +19,6 @@ namespace {
 constexpr const char* kVersion = "24.1.0.2653294 (R2024a) Update 5";
 constexpr const char* kChecksum = "4QGfBI1AYwmnG7v7QHYXLJ";
 constexpr double kEntryTimeStamp = 739832.15125;  // 2025-08-03 03:37:48 as a serial day number
-constexpr int kInputs = 53;
-constexpr int kOutputs = 7;
 
 // One source file: its function, its time stamp and its identifier.
 struct SourceFile {
@@ -105,9 +104,9 @@ mxArray* entry_points() {
                           "FullPath", "TimeStamp", "Constructor", "Visible"};
   mxArray* entry = mxCreateStructMatrix(1, 1, 8, fields);
   mxSetFieldByNumber(entry, 0, 0, mxCreateString("Quorvant"));
-  mxSetFieldByNumber(entry, 0, 1, mxCreateDoubleScalar(kInputs));
-  mxSetFieldByNumber(entry, 0, 2, mxCreateDoubleScalar(kOutputs));
-  mxSetFieldByNumber(entry, 0, 3, mxCreateLogicalMatrix(1, kInputs));  // all false
+  mxSetFieldByNumber(entry, 0, 1, mxCreateDoubleScalar(kInputCount));
+  mxSetFieldByNumber(entry, 0, 2, mxCreateDoubleScalar(kResultCount));
+  mxSetFieldByNumber(entry, 0, 3, mxCreateLogicalMatrix(1, kInputCount));  // all false
   mxSetFieldByNumber(entry, 0, 4, mxCreateString(source_path("Quorvant").c_str()));
   mxSetFieldByNumber(entry, 0, 5, mxCreateDoubleScalar(kEntryTimeStamp));
   mxSetFieldByNumber(entry, 0, 6, mxCreateLogicalScalar(false));

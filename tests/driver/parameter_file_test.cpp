@@ -19,6 +19,7 @@
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
+#include "quorvant/result_file.hpp"
 
 namespace quorvant {
 namespace {

@@ -1,9 +1,10 @@
-// Fuzz target: the checks of the 53 argument arrays of a module call, with
+// Fuzz target: the checks of the argument arrays of a module call, with
 // synthetic host arrays built from the bytes, followed by the entry
 // function's own input checks and its dipole prologue.
 //
 // Byte layout (missing bytes read as 0, so short inputs are valid calls):
-//   byte 0: 255 gives 52 arguments, 254 gives 54, anything else 53;
+//   byte 0: 255 gives one argument too few, 254 one too many, anything else
+//   the right number;
 //   per argument, one byte: bits 0-2 the kind (0-4 real double, 5 complex,
 //   6 another class, chosen by the next byte, 7 sparse), bits 3-5 the shape
 //   (0-3 the argument's usual shape, 4 explicit rows and columns from the
@@ -29,7 +30,8 @@
 namespace {
 
 using quorvant::mexrt::InputDescriptor;
-using quorvant::mexrt::SizeRule;
+using quorvant::ShapeRule;
+using quorvant::kInputCount;
 
 struct Bytes {
   const std::uint8_t* p;
@@ -58,9 +60,9 @@ const std::array<std::int64_t, 20> kExtents = {0,   1,   2,   3,     4,     5,  
 const std::array<const char*, 4> kOtherClasses = {"single", "int32", "logical", "char"};
 
 // The usual shape of an argument: exact extents as they are, variable ones small.
-std::vector<std::int64_t> usual_shape(const SizeRule& rule, int input) {
-  std::int64_t rows = rule.rows_variable ? 1 : rule.rows;
-  std::int64_t cols = rule.cols_variable ? 1 : rule.cols;
+std::vector<std::int64_t> usual_shape(const ShapeRule& rule, int input) {
+  std::int64_t rows = rule.rows.variable ? 1 : rule.rows.bound;
+  std::int64_t cols = rule.cols.variable ? 1 : rule.cols.bound;
   if (input == 4) cols = 5;                  // an atom table needs five columns
   if (input == 19) cols = 3;                 // Particlevpar: K x 3
   if (input == 7 || input == 24) cols = 3;   // m and few: three gas molecules
@@ -74,7 +76,7 @@ constexpr std::size_t kMaxElements = 1100000;  // more than any admissible argum
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Bytes in{data, size};
   const std::uint8_t count_byte = in.byte();
-  const int count = count_byte == 255 ? 52 : count_byte == 254 ? 54 : 53;
+  const int count = count_byte == 255 ? kInputCount - 1 : count_byte == 254 ? kInputCount + 1 : kInputCount;
 
   std::vector<InputDescriptor> inputs(static_cast<std::size_t>(count));
   std::vector<std::vector<double>> storage(inputs.size());
@@ -85,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (kind == 5) d.is_complex = true;
     if (kind == 6) d.class_name = kOtherClasses[in.byte() % kOtherClasses.size()];
     if (kind == 7) d.is_sparse = true;
-    const SizeRule rule = quorvant::mexrt::input_size_rule(i < 53 ? i + 1 : 53);
+    const ShapeRule rule = quorvant::kInputs[static_cast<std::size_t>(i < kInputCount ? i : kInputCount - 1)].shape;
     if (shape <= 3) {
       d.dims = usual_shape(rule, i + 1);
     } else if (shape == 4) {
@@ -119,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   // Accepted: every array is a view of its argument's storage with its extents.
-  if (count != 53) std::abort();
+  if (count != kInputCount) std::abort();
   if (params.DATA_atomsr.data != inputs[3].data || params.DATA_atomsr.rows != inputs[3].dims[0] ||
       params.DATA_atomsr.cols != inputs[3].dims[1])
     std::abort();

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "quorvant/host.hpp"
-#include "cli/result_files.hpp"
+#include "io/result_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fwrite(data + 1, 1, size - 1, f);
   std::fclose(f);
   try {
-    const quorvant::cli::LoadedResults results = quorvant::cli::read_result_file(path);
+    const quorvant::LoadedResults results = quorvant::read_result_file(path);
     for (const auto& [name, array] : results) {
       std::size_t count = 1;
       for (std::int64_t d : array.dims) count *= static_cast<std::size_t>(d);

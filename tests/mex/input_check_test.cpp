@@ -22,9 +22,9 @@ struct SyntheticInputs {
 
   SyntheticInputs() : storage(kInputCount), inputs(kInputCount) {
     for (int i = 1; i <= kInputCount; ++i) {
-      const SizeRule rule = input_size_rule(i);
-      const std::int64_t rows = rule.rows_variable ? 2 : rule.rows;
-      const std::int64_t cols = rule.cols_variable ? 2 : rule.cols;
+      const ShapeRule rule = kInputs[static_cast<std::size_t>(i - 1)].shape;
+      const std::int64_t rows = rule.rows.variable ? 2 : rule.rows.bound;
+      const std::int64_t cols = rule.cols.variable ? 2 : rule.cols.bound;
       set(i, {rows, cols});
     }
   }

@@ -1,24 +1,10 @@
-// Input and result names, and the host-allocated result arrays.
+// The host-allocated result arrays.
 
 #include "quorvant/parameters.hpp"
 
 #include <utility>
 
 namespace quorvant {
-
-const std::array<const char*, 53> kInputNames = {
-    "caller",        "m_w",          "threadc",     "DATA_atomsr",    "I_minvc",      "T",
-    "m",             "mg",           "dia",         "omegax",         "omegay",       "omegaz",
-    "ttotal",        "center_of_mass", "density",   "x_x",            "enldom",       "velguess",
-    "Particlevpar",  "collisionguest", "seed",      "enhance",        "I_m",          "few",
-    "E_0",           "firstfactor",  "secondfactor", "colorvector",   "charge_value", "Force_const",
-    "practdist",     "stay_in_box",  "t_finalb",    "firstfactorb",   "secondfactorb", "Force_constb",
-    "mixture",       "ninteger",     "EHSS",        "multmax",        "maxvel",       "t_step_multi",
-    "vgas",          "Twave",        "Efieldmatrix", "totalspace",    "totaltime",    "frequency",
-    "wavelength",    "timestep",     "timestep2",   "to_surface",     "velpotincrease"};
-
-const std::array<const char*, 7> kResultNames = {"Particlevpar", "collisionguest", "vel_track", "pos_track",
-                                                 "omega_track",  "step_time",      "carry_time"};
 
 HostArray::HostArray(HostServices& host, std::vector<std::int64_t> dims) : dims_(std::move(dims)), owner_(&host) {
   data_ = host.allocate(numel());

@@ -1,0 +1,16 @@
+#pragma once
+// The gnuplot script that draws the drift curves.
+
+#include <string>
+
+#include "cli/drift_curves.hpp"
+
+namespace quorvant::cli {
+
+// The script (with its inline data) that draws the figure into output_path:
+// the running drift of every copy with their mean, and the histogram of the
+// copies' drift velocities. Throws a HostError when output_path holds a
+// quote, a backslash or a control character.
+std::string plot_script(const DriftCurves& curves, const std::string& output_path);
+
+}  // namespace quorvant::cli

@@ -1,0 +1,63 @@
+// Result files in JSON: the console lines and every result.
+
+#include <string>
+#include <string_view>
+
+#include "io/atomic_write.hpp"
+#include "io/file_text.hpp"
+#include "io/result_values.hpp"
+#include "quorvant/result_file.hpp"
+
+namespace quorvant {
+
+namespace {
+
+void append_result_json(std::string& out, const ResultValue& result) {
+  out += "    " + json_string(result.name) + ": {\"size\": [";
+  for (std::size_t i = 0; i < result.dims.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += std::to_string(result.dims[i]);
+  }
+  out += "], \"data\": [";
+  for (std::size_t i = 0; i < result.count; ++i) {
+    if (i > 0) out += ", ";
+    out += format_number(result.data[i]);
+  }
+  out += "]}";
+}
+
+}  // namespace
+
+std::string format_results(const ParameterRecord& params, const ResultArrays& results,
+                           const std::vector<std::string>& console_lines) {
+  // Whether every copy finished, and which did (a run may have been stopped).
+  const std::vector<std::int64_t> finished = finished_copy_numbers(results);
+  const bool complete = finished.size() == results.copy_finished.size();
+  std::string finished_text;
+  for (std::int64_t k : finished) finished_text += (finished_text.empty() ? "" : ", ") + std::to_string(k);
+  std::string out = "{\n  \"complete\": " + std::string(complete ? "true" : "false") + ",\n";
+  out += "  \"finished_copies\": [" + finished_text + "],\n";
+  out += "  \"console\": [";
+  for (std::size_t i = 0; i < console_lines.size(); ++i) {
+    std::string_view line = console_lines[i];
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    out += i > 0 ? ",\n    " : "\n    ";
+    out += json_string(std::string(line));
+  }
+  out += console_lines.empty() ? "],\n" : "\n  ],\n";
+  out += "  \"results\": {\n";
+  const std::vector<ResultValue> values = result_values(params, results);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ",\n";
+    append_result_json(out, values[i]);
+  }
+  out += "\n  }\n}\n";
+  return out;
+}
+
+void write_result_file(const std::string& path, const ParameterRecord& params, const ResultArrays& results,
+                       const std::vector<std::string>& console_lines) {
+  write_text_atomically(path, format_results(params, results, console_lines));
+}
+
+}  // namespace quorvant

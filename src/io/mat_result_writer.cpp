@@ -1,0 +1,77 @@
+// Result files as MAT-files, written through the MAT library.
+
+#include "io/mat_result_writer.hpp"
+
+#include <cstdint>
+
+#include "io/atomic_write.hpp"
+#include "io/file_errors.hpp"
+#include "io/mat_file.hpp"
+#include "io/result_values.hpp"
+
+namespace quorvant {
+
+namespace {
+
+// A double array variable that points at data owned elsewhere (name may be
+// nullptr for a struct field, whose data is then copied).
+MatVar double_variable(const char* name, const std::vector<std::int64_t>& extents, const double* data) {
+  std::vector<std::size_t> dims;
+  for (std::int64_t d : extents) dims.push_back(static_cast<std::size_t>(d < 0 ? 0 : d));
+  while (dims.size() < 2) dims.push_back(1);
+  const int flags = name == nullptr ? 0 : MAT_F_DONT_COPY_DATA;
+  return MatVar(Mat_VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, static_cast<int>(dims.size()), dims.data(),
+                              const_cast<double*>(data), flags));
+}
+
+void write_variable(mat_t* mat, matvar_t* var, const std::string& path, const char* name) {
+  if (var == nullptr || Mat_VarWrite(mat, var, MAT_COMPRESSION_NONE) != 0) {
+    file_error(path, std::string("cannot write the variable ") + name);
+  }
+}
+
+void write_summary(mat_t* mat, const std::string& path, const std::vector<NamedValue>& summary) {
+  std::vector<const char*> field_names;
+  for (const NamedValue& figure : summary) field_names.push_back(figure.name);
+  std::size_t one_by_one[2] = {1, 1};
+  MatVar record(Mat_VarCreateStruct("summary", 2, one_by_one, field_names.data(),
+                                    static_cast<unsigned>(field_names.size())));
+  if (!record) file_error(path, "cannot create the variable summary");
+  for (const NamedValue& figure : summary) {
+    MatVar field = double_variable(nullptr, {1, 1}, &figure.value);
+    if (!field) file_error(path, "cannot create the variable summary");
+    // The struct owns the field from here on.
+    Mat_VarSetStructFieldByName(record.get(), figure.name, 0, field.release());
+  }
+  write_variable(mat, record.get(), path, "summary");
+}
+
+void write_all(mat_t* mat, const std::string& path, const ParameterRecord& params, const ResultArrays& results,
+               const std::vector<NamedValue>& summary) {
+  for (const ResultValue& result : result_values(params, results)) {
+    write_variable(mat, double_variable(result.name, result.dims, result.data).get(), path, result.name);
+  }
+  // Whether every copy finished, and which did (a run may have been stopped).
+  std::vector<double> finished;
+  for (std::int64_t k : finished_copy_numbers(results)) finished.push_back(static_cast<double>(k));
+  const double complete = finished.size() == results.copy_finished.size() ? 1 : 0;
+  write_variable(mat, double_variable("complete", {1, 1}, &complete).get(), path, "complete");
+  write_variable(mat, double_variable("finished_copies", {1, static_cast<std::int64_t>(finished.size())},
+                                      finished.data()).get(),
+                 path, "finished_copies");
+  write_summary(mat, path, summary);
+}
+
+}  // namespace
+
+void write_mat_results(const std::string& path, const ParameterRecord& params, const ResultArrays& results,
+                       const std::vector<NamedValue>& summary) {
+  write_atomically(path, [&](const std::string& temporary) {
+    MatFile mat(Mat_CreateVer(temporary.c_str(), "Quorvant simulation results", MAT_FT_MAT5));
+    if (!mat) return WriteOutcome::cannot_create;
+    write_all(mat.get(), path, params, results, summary);
+    return Mat_Close(mat.release()) == 0 ? WriteOutcome::written : WriteOutcome::cannot_write;
+  });
+}
+
+}  // namespace quorvant

@@ -1,0 +1,24 @@
+#pragma once
+// Result files as MAT-files (version 5): every result under its name,
+// "complete" (1 when every copy finished, else 0), "finished_copies" (a row
+// of their 1-based numbers) and a struct "summary" of named figures.
+
+#include <string>
+#include <vector>
+
+#include "quorvant/parameters.hpp"
+
+namespace quorvant {
+
+// One field of the struct "summary".
+struct NamedValue {
+  const char* name;
+  double value;
+};
+
+// Writes the MAT-file to a temporary name in the same folder and renames it.
+// Failures raise a HostError ("quorvant:fileError") that names the file.
+void write_mat_results(const std::string& path, const ParameterRecord& params, const ResultArrays& results,
+                       const std::vector<NamedValue>& summary);
+
+}  // namespace quorvant

@@ -1,0 +1,22 @@
+// The messages of the parameter-file reader.
+
+#include "io/parameter_errors.hpp"
+
+#include "driver/input_shape.hpp"
+#include "io/file_errors.hpp"
+
+namespace quorvant {
+
+void fail_parameter(const std::string& source, const std::string& name, const std::string& message) {
+  reject_file(source, "input '" + name + "' " + message);
+}
+
+void check_parameter_shape(const InputSpec& input, std::int64_t rows, std::int64_t cols, const std::string& source) {
+  if (!fits_shape(input.shape, rows, cols)) {
+    fail_parameter(source, input.name,
+                   "must be " + short_shape_rule_text(input.shape) + " (it is " + std::to_string(rows) + "x" +
+                       std::to_string(cols) + ")");
+  }
+}
+
+}  // namespace quorvant

@@ -1,0 +1,27 @@
+#pragma once
+// The results of a run as the result files hold them.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "quorvant/parameters.hpp"
+
+namespace quorvant {
+
+// One result: its name, extents and column-major values.
+struct ResultValue {
+  const char* name;
+  std::vector<std::int64_t> dims;
+  const double* data;
+  std::size_t count;
+};
+
+// Every result in output order (kResultNames): results 1 and 2 from the
+// in/out inputs of params, results 3 to 7 from results.
+std::vector<ResultValue> result_values(const ParameterRecord& params, const ResultArrays& results);
+
+// The 1-based numbers of the copies that wrote their summary.
+std::vector<std::int64_t> finished_copy_numbers(const ResultArrays& results);
+
+}  // namespace quorvant
