@@ -11,7 +11,7 @@
 
 namespace quorvant {
 
-void write_atomically(const std::string& path, const std::function<WriteOutcome(const std::string&)>& write) {
+void write_atomically(const std::string& path, const std::function<WriteOutcome(const std::string&)>& fill) {
   namespace fs = std::filesystem;
   const fs::path target(path);
   fs::path temporary = target;
@@ -19,7 +19,7 @@ void write_atomically(const std::string& path, const std::function<WriteOutcome(
   std::error_code ignored;
   WriteOutcome outcome = WriteOutcome::cannot_write;
   try {
-    outcome = write(temporary.string());
+    outcome = fill(temporary.string());
   } catch (...) {
     fs::remove(temporary, ignored);
     throw;

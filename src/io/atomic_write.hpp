@@ -10,13 +10,13 @@ namespace quorvant {
 // What the function that fills the temporary file reports.
 enum class WriteOutcome { written, cannot_create, cannot_write };
 
-// Calls write(temporary) to create and fill a temporary file in the folder
+// Calls fill(temporary) to create and fill a temporary file in the folder
 // of path, then renames it to path. A failure (an outcome other than
-// written, a HostError thrown by write, a failed rename) removes the
+// written, a HostError thrown by fill, a failed rename) removes the
 // temporary and raises a HostError ("quorvant:fileError") that names path:
 // "cannot create the file", "cannot write the file", "cannot replace the
-// file (...)", or the error write threw.
-void write_atomically(const std::string& path, const std::function<WriteOutcome(const std::string&)>& write);
+// file (...)", or the error fill threw.
+void write_atomically(const std::string& path, const std::function<WriteOutcome(const std::string&)>& fill);
 
 // The same for a file that holds text.
 void write_text_atomically(const std::string& path, const std::string& text);

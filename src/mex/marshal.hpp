@@ -7,9 +7,9 @@
 
 namespace quorvant::mexrt {
 
-// Runs the entry function on the 53 arrays of prhs and puts max(nlhs, 1)
-// results into plhs. Raises a HostError (nothing is put into plhs) when an
-// input fails its check or the run fails.
+// Runs the entry function on the kInputCount arrays of prhs and puts
+// max(nlhs, 1) results into plhs. Raises a HostError (nothing is put into
+// plhs) when an input fails its check or the run fails.
 void marshal_and_run(int nlhs, mxArray* plhs[], const mxArray* const prhs[], RootContext& root);
 
 }  // namespace quorvant::mexrt

@@ -144,6 +144,33 @@ TEST(InputChecks, EachFailureNamesTheArgument) {
   }
 }
 
+// The whole message, so that the wording of every form of rule stays put.
+TEST(InputChecks, SizeMessagesSpellOutTheRule) {
+  const struct {
+    int input;
+    std::vector<std::int64_t> dims;
+    const char* message;
+  } cases[] = {
+      {16, {1, 2}, "Quorvant: input 16 'x_x' must be of size Nx3 with N <= 150000; it is 1x2."},
+      {24, {2, 3}, "Quorvant: input 24 'few' must be of size 1xN with N <= 10000; it is 2x3."},
+      {19, {257, 3}, "Quorvant: input 19 'Particlevpar' must be of size at most 256x3; it is 257x3."},
+      {5, {3, 3, 2}, "Quorvant: input 5 'I_minvc' must be of size 3x3; it is 3x3x2."},
+      {1, {}, "Quorvant: input 1 'caller' must be of size 1x1; it is without extents."},
+  };
+  for (const auto& c : cases) {
+    SyntheticInputs s;
+    s.set(c.input, c.dims);
+    ParameterRecord params;
+    try {
+      check_and_bind_inputs(s.inputs, params);
+      ADD_FAILURE() << c.message << ": accepted";
+    } catch (const HostError& e) {
+      EXPECT_EQ(e.identifier(), kInputSizeIdentifier);
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
 TEST(InputChecks, TheFirstFailingInputInInputOrderIsNamed) {
   SyntheticInputs s;
   s.at(21).class_name = "single";
