@@ -63,9 +63,10 @@ const std::array<const char*, 4> kOtherClasses = {"single", "int32", "logical", 
 std::vector<std::int64_t> usual_shape(const ShapeRule& rule, int input) {
   std::int64_t rows = rule.rows.variable ? 1 : rule.rows.bound;
   std::int64_t cols = rule.cols.variable ? 1 : rule.cols.bound;
-  if (input == 4) cols = 5;                  // an atom table needs five columns
-  if (input == 19) cols = 3;                 // Particlevpar: K x 3
-  if (input == 7 || input == 24) cols = 3;   // m and few: three gas molecules
+  using quorvant::input_number;
+  if (input == input_number("DATA_atomsr")) cols = 5;   // an atom table needs five columns
+  if (input == input_number("Particlevpar")) cols = 3;  // K x 3
+  if (input == input_number("m") || input == input_number("few")) cols = 3;  // three gas molecules
   return {rows, cols};
 }
 
@@ -122,10 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Accepted: every array is a view of its argument's storage with its extents.
   if (count != kInputCount) std::abort();
-  if (params.DATA_atomsr.data != inputs[3].data || params.DATA_atomsr.rows != inputs[3].dims[0] ||
-      params.DATA_atomsr.cols != inputs[3].dims[1])
+  const InputDescriptor& atoms = inputs[static_cast<std::size_t>(quorvant::input_number("DATA_atomsr") - 1)];
+  if (params.DATA_atomsr.data != atoms.data || params.DATA_atomsr.rows != atoms.dims[0] ||
+      params.DATA_atomsr.cols != atoms.dims[1])
     std::abort();
-  if (params.Particlevpar.data != inputs[18].data || params.collisionguest.data != inputs[19].data) std::abort();
+  if (params.Particlevpar.data != inputs[static_cast<std::size_t>(quorvant::input_number("Particlevpar") - 1)].data ||
+      params.collisionguest.data != inputs[static_cast<std::size_t>(quorvant::input_number("collisionguest") - 1)].data)
+    std::abort();
   try {
     quorvant::check_preconditions(params);
     const quorvant::DipoleMoment dipole = quorvant::compute_dipole(params.DATA_atomsr);
