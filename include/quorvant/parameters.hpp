@@ -105,6 +105,8 @@ inline constexpr std::int64_t kMaxGasMolecules = 10000; // elements of m and few
 inline constexpr std::int64_t kMaxCopies = 256;         // rows of Particlevpar, extents of collisionguest
 inline constexpr std::int64_t kMaxWaveSamples = 100;    // extents of Efieldmatrix
 
+// The words the rows of the table are written in; the kind of an input
+// follows from the type of its member, a scalar is always 1x1.
 namespace input_table {
 constexpr InputSpec input(const char* name, double ParameterRecord::*member) {
   return {name, InputKind::scalar, member, nullptr, nullptr, {exactly(1), exactly(1)}};
