@@ -9,6 +9,7 @@
 #include "collision/hard_sphere_internal.hpp"
 #include "collision/collision.hpp"
 #include "collision/force_field.hpp"
+#include "numerics/constants.hpp"
 
 namespace {
 
@@ -87,7 +88,7 @@ void BM_HardSphereStep(benchmark::State& state) {
   params.mg = 6.6e-26;
   params.enhance = 1;
   const double E = 1e6;
-  const double b = E * 1.602e-19 / params.m_w / 2;
+  const double b = E * quorvant::kElementaryCharge / params.m_w / 2;
   QuietHost host;
 
   quorvant::CopyState copy = start;

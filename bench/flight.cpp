@@ -19,8 +19,8 @@ namespace {
 
 using quorvant::Vec3;
 using quorvant::flight_detail::advanced_ion_position;
-using quorvant::flight_detail::kSubStep;
-using quorvant::flight_detail::kSubStepSquared;
+using quorvant::kSubStep;
+using quorvant::kSubStepSquared;
 using quorvant::flight_detail::tentative_pass;
 
 // One sub-step pass (tentative gas positions, overlap measure and overlap

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "collision/trajectory_state.hpp"
+#include "numerics/constants.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "numerics/random.hpp"
 #include "driver/setup.hpp"
@@ -39,7 +40,7 @@ std::vector<Encounter> make_encounters(const ParameterRecord& params, HostServic
   seed_stream(20240611);
   const CopyState base = set_up_copy(params, 1, host).state;
   const double D = base.contact;
-  const double sg = std::sqrt(params.T * 1.38e-23 / params.mg);
+  const double sg = std::sqrt(params.T * kBoltzmann / params.mg);
   std::vector<Encounter> out;
   for (int i = 0; i < n; ++i) {
     Encounter e{base, 1};
@@ -85,7 +86,7 @@ void BM_TrajectoryEncounter(benchmark::State& bench) {
   const std::vector<Encounter> encounters = make_encounters(params, host, 64);
   const std::vector<double> atom_ones(static_cast<std::size_t>(params.DATA_atomsr.rows), 1.0);
   const double E = params.E_0;
-  const double b = E * 1.602e-19 / params.m_w / 2;
+  const double b = E * kElementaryCharge / params.m_w / 2;
 
   // Steps of each encounter (the runs are deterministic).
   std::vector<double> steps;

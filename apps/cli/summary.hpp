@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "numerics/constants.hpp"
 #include "quorvant/parameters.hpp"
 
 namespace quorvant::cli {
 
-// The constants of the simulation itself, so the summary agrees with it.
-inline constexpr double kElementaryCharge = 1.602e-19;       // C
-inline constexpr double kBoltzmann = 1.38e-23;               // J/K
+// The simulation's own constants, so the summary agrees with it.
+using quorvant::kBoltzmann;
+using quorvant::kElementaryCharge;
 inline constexpr double kTownsend = 1e-21;                   // V m^2
 inline constexpr double kLoschmidt = 2.6867811e25;           // m^-3, gas at 273.15 K and 101325 Pa
 inline constexpr double kPi = 3.14159265358979323846;

@@ -7,15 +7,12 @@
 
 #include "collision/hard_sphere_internal.hpp"
 #include "collision/collision.hpp"
+#include "numerics/constants.hpp"
 #include "numerics/numerics.hpp"
 #include "motion/rotation.hpp"
 
 namespace quorvant {
 namespace {
-
-constexpr double kStep = 1e-14;         // s
-constexpr double kStepSquared = 1e-28;  // s^2
-constexpr double kAngstrom = 1e-10;     // m
 
 double dot(const Vec3& a, const Vec3& b) { return (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2]; }
 
@@ -71,11 +68,11 @@ double hard_sphere_encounter(CopyState& state, const ParameterRecord& params, st
     Rotating_fixed_step(E, state.charge_arm, state.ang_vel, state.atoms_space, state.ang_mom, state.charge_arm_body,
                         state.quat, state.inv_inertia_body, state.atoms_body, params.enhance);
 
-    ion_pos[0] = ion_pos[0] + (ion_vel[0] * kStep + b * kStepSquared);
-    ion_pos[1] = ion_pos[1] + ion_vel[1] * kStep;
-    ion_pos[2] = ion_pos[2] + ion_vel[2] * kStep;
-    ion_vel[0] = ion_vel[0] + (2.0 * b) * kStep;
-    for (int c = 0; c < 3; ++c) g[c] = g[c] + w[c] * kStep;
+    ion_pos[0] = ion_pos[0] + (ion_vel[0] * kHardSphereStep + b * kHardSphereStepSquared);
+    ion_pos[1] = ion_pos[1] + ion_vel[1] * kHardSphereStep;
+    ion_pos[2] = ion_pos[2] + ion_vel[2] * kHardSphereStep;
+    ion_vel[0] = ion_vel[0] + (2.0 * b) * kHardSphereStep;
+    for (int c = 0; c < 3; ++c) g[c] = g[c] + w[c] * kHardSphereStep;
 
     const Vec3 from_centre{g[0] - ion_pos[0], g[1] - ion_pos[1], g[2] - ion_pos[2]};
     const double centre_dist = scaled_norm3(from_centre.data());
@@ -131,7 +128,7 @@ double hard_sphere_encounter(CopyState& state, const ParameterRecord& params, st
       }
     }
 
-    elapsed += kStep;
+    elapsed += kHardSphereStep;
     host_check_interrupt(host);
   }
 

@@ -4,16 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "numerics/constants.hpp"
 #include "numerics/numerics.hpp"
 #include "quorvant/quorvant.hpp"
 
 namespace quorvant {
-
-namespace {
-constexpr double kAngstrom = 1e-10;
-constexpr double kElementaryCharge = 1.602e-19;
-constexpr double kDebye = 3.34e-30;
-}  // namespace
 
 DipoleMoment compute_dipole(const ArrayView& DATA_atomsr) {
   if (DATA_atomsr.cols < 5 && DATA_atomsr.rows > 0) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "numerics/constants.hpp"
 #include "numerics/numerics.hpp"
 #include "quorvant/quorvant.hpp"
 #include "numerics/random.hpp"
@@ -17,8 +18,6 @@
 namespace quorvant {
 namespace {
 
-constexpr double kBoltzmann = 1.38e-23;
-constexpr double kAngstrom = 1e-10;
 constexpr double kTemperatureTolerance = 5e-5;
 
 [[noreturn]] void reject(const std::string& message) { host_raise_error(kBadInputIdentifier, "Quorvant: " + message); }
@@ -278,6 +277,8 @@ CopySetup set_up_copy(const ParameterRecord& params, double k, HostServices& hos
   s.wall_lo.resize(3 * un);
   s.wall_hi.resize(3 * un);
   for (std::size_t j = 0; j < un; ++j) {
+    // r * 0 rather than 0, on purpose: a radius that is not a finite number
+    // makes the walls NaN, and the first event list then names the radii.
     const double z = s.gas_radius[j] * 0;
     s.wall_lo[3 * j] = z;
     s.wall_lo[3 * j + 1] = z;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "numerics/constants.hpp"
 #include "numerics/numerics.hpp"
 
 namespace quorvant {
@@ -93,7 +94,7 @@ int polynomial_roots(const double* p, int n, double* re, double* im) {
 double ParticlecollF2(const Vec3& ion_pos, const Vec3& ion_vel, const std::vector<double>& gas_pos,
                       const std::vector<double>& gas_vel, double contact_sq, double* d2, std::int64_t N,
                       double b, double count, double& partner, HostServices& host) {
-  double t_min = 9e-14;
+  double t_min = kSubStep;
   const std::int64_t iterations = static_cast<std::int64_t>(count);
   for (std::int64_t l = 1; l <= iterations; ++l) {
     const std::int64_t g = min_position(d2, N);
@@ -133,7 +134,7 @@ double ParticlecollF2(const Vec3& ion_pos, const Vec3& ion_vel, const std::vecto
       partner = static_cast<double>(g);
       t_min = t;
     }
-    d2[g - 1] = 5e-14;
+    d2[g - 1] = kHandledOverlap;
     host_check_interrupt(host);
   }
   return t_min;

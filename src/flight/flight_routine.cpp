@@ -15,16 +15,13 @@
 #include "motion/events.hpp"
 #include "motion/field.hpp"
 #include "motion/rotation.hpp"
+#include "numerics/constants.hpp"
 
 namespace quorvant {
 namespace {
 
 using flight_detail::advanced_ion_position;
-using flight_detail::kSubStep;
-using flight_detail::kSubStepSquared;
 using flight_detail::tentative_pass;
-
-constexpr double kElementaryCharge = 1.602e-19;
 
 // Everything one call keeps besides the copy's state.
 struct Flight {

@@ -5,15 +5,10 @@
 
 #include <cstdint>
 
+#include "numerics/constants.hpp"
 #include "quorvant/types.hpp"
 
 namespace quorvant::flight_detail {
-
-// Length of one sub-step (s) and its square as a double (9e-14 * 9e-14
-// rounds to this value, one unit in the last place below 8.1e-27).
-inline constexpr double kSubStep = 9e-14;
-inline constexpr double kSubStepSquared = 8.099999999999999e-27;
-static_assert(kSubStep * kSubStep == kSubStepSquared, "the sub-step square must be the rounded product");
 
 // Ion position after a free flight by t under the acceleration 2b along x:
 // x = (t_squared*b + t*vx) + x, y = t*vy + y, z = t*vz + z, with

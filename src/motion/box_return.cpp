@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "motion/events.hpp"
+#include "numerics/constants.hpp"
 #include "numerics/numerics.hpp"
 #include "numerics/random.hpp"
 
@@ -89,7 +90,7 @@ void clear_overlaps(const Vec3& P, double low, GasArrays gas, double& next, doub
     for (std::int64_t r = 0; r < overlaps; ++r) {
       const std::int64_t m = min_position(d2.data(), static_cast<std::int64_t>(n_gas));
       scatter_gas_particle(gas.gas_pos, gas.wall_hi, m, low);
-      d2[static_cast<std::size_t>(m - 1)] = 5e-10;
+      d2[static_cast<std::size_t>(m - 1)] = kScatteredOverlap;
       const double h_old = gas.events.event_time[0];
       colltransnocoll(gas.events, gas.gas_vel, gas.gas_pos, gas.wall_lo, gas.wall_hi, gas.N,
                       static_cast<double>(m));
@@ -103,6 +104,9 @@ void clear_overlaps(const Vec3& P, double low, GasArrays gas, double& next, doub
 
 void return_to_box(Vec3& P, GasArrays gas, double& next, double& next_from_start, HostServices& host) {
   if (!jump_back(P, gas.wall_hi)) return;
+  // The low corner of the scatter is 0 * r, not 0, on purpose: a radius that
+  // is not a finite number gives a NaN corner, and the NaN must reach the
+  // scattered positions just as the set-up's walls (r * 0) carry it.
   clear_overlaps(P, 0 * gas.gas_radius[0], gas, next, next_from_start, host);
 }
 
@@ -110,6 +114,7 @@ double return_to_boxb(Vec3& P, GasArrays gas, double& s, HostServices& host) {
   s = 0;
   double h = 0;
   if (!jump_back(P, gas.wall_hi)) return h;
+  // 0 * r on purpose, as in return_to_box: a NaN radius stays a NaN.
   clear_overlaps(P, 0 * gas.gas_radius[0], gas, h, s, host);
   return h;
 }

@@ -9,12 +9,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "numerics/constants.hpp"
 #include "numerics/numerics.hpp"
 
 namespace quorvant {
 namespace {
-
-constexpr double kElementaryCharge = 1.602e-19;
 
 // The small helpers below are forced inline: one step is a few hundred
 // dependent floating-point operations, and calls between them would cost as
@@ -205,8 +204,7 @@ void Rotating(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& at
 void Rotating_fixed_step(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space,
                          Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
                          const std::vector<double>& atoms_body, double enhance) {
-  // 1e-14 / 2 is exactly the half step 5e-15.
-  Rotating(E, charge_arm, ang_vel, atoms_space, 1e-14, ang_mom, charge_arm_body, quat, inv_inertia_body,
+  Rotating(E, charge_arm, ang_vel, atoms_space, kHardSphereStep, ang_mom, charge_arm_body, quat, inv_inertia_body,
            atoms_body, enhance);
 }
 
