@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "numerics/numerics.hpp"
+#include "motion/modes.hpp"
 
 namespace quorvant::cli {
 
@@ -20,7 +21,7 @@ std::int64_t fix_count(double x) { return std::isfinite(x) && x > 0 ? static_cas
 // Number-weighted mean mass of the gas molecules: with a mixture the first
 // fix(ninteger) of the numel(few) molecules have mass m(1), the rest mg.
 double mean_gas_mass(const ParameterRecord& params) {
-  if (params.mixture != 1) return params.mg;
+  if (!has_gas_mixture(params)) return params.mg;
   const double molecules = static_cast<double>(params.few.numel());
   const double second = static_cast<double>(fix_count(params.ninteger));
   if (molecules <= 0 || params.m.empty()) return kNaN;
@@ -65,7 +66,7 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
   s.mean_simulated_time = K > 0 ? total_time / copies : kNaN;
   s.collisions_per_ns = total_time > 0 ? total_collisions / (total_time * 1e9) : kNaN;
 
-  s.constant_field = params.Twave != 1;
+  s.constant_field = !uses_travelling_wave(params);
   s.mean_gas_mass = mean_gas_mass(params);
   s.gas_number_density = params.density / s.mean_gas_mass;
   s.reduced_mass = (params.m_w * params.mg) / (params.m_w + params.mg);

@@ -13,6 +13,7 @@
 
 #include "quorvant/host.hpp"
 #include "numerics/numerics.hpp"
+#include "motion/modes.hpp"
 
 namespace quorvant {
 namespace {
@@ -137,7 +138,7 @@ void dipole_pass(const double* d, const double* s, const double* f, const double
 
 GasSpecies select_gas_species(const ParameterRecord& params, std::int64_t i) {
   GasSpecies species;
-  const bool second = params.mixture == 1.0 && static_cast<double>(i) <= params.ninteger;
+  const bool second = is_second_species(params, i);
   if (second) {
     if (params.m.empty())
       host_raise_error("quorvant:emptyInput", "Quorvant: the gas masses m are empty, but the second gas species "

@@ -24,7 +24,7 @@ struct ForceTerms {
   std::vector<double> dip_atom; // nat x 3, column-major: row j = atom j's share of a_dip
 };
 
-// Species 2 when mixture == 1 and i <= ninteger, else species 1 (i 1-based).
+// Species 2 when is_second_species(params, i), else species 1 (i 1-based).
 GasSpecies select_gas_species(const ParameterRecord& params, std::int64_t i);
 
 // Reusable work arrays of evaluate_tm_forces (sized on first use).

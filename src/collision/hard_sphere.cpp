@@ -10,6 +10,7 @@
 #include "numerics/constants.hpp"
 #include "numerics/numerics.hpp"
 #include "motion/rotation.hpp"
+#include "motion/modes.hpp"
 
 namespace quorvant {
 namespace {
@@ -38,7 +39,7 @@ void check_inputs(const CopyState& state, const ParameterRecord& params, std::in
 double hard_sphere_encounter(CopyState& state, const ParameterRecord& params, std::int64_t partner, double b,
                              double E, HostServices& host, std::int64_t max_steps,
                              HardSphereOutcome* outcome) {
-  const bool second_species = params.mixture == 1.0 && static_cast<double>(partner) <= params.ninteger;
+  const bool second_species = is_second_species(params, partner);
   check_inputs(state, params, partner, second_species);
 
   // Private copies of the partner's position and velocity.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "numerics/numerics.hpp"
+#include "motion/modes.hpp"
 
 namespace quorvant {
 namespace {
@@ -271,7 +272,7 @@ void join_molecule(JoinTable& table, TmTrajectory& tr, const TmGas& gas, const T
     table.pos[s][c] = gas.gas_pos[base + static_cast<std::size_t>(c)];
     table.vel[s][c] = ctx.params.velpotincrease * gas.gas_vel[base + static_cast<std::size_t>(c)];
   }
-  if (ctx.params.to_surface == 1) back_off_to_surface(table.pos[s], table.vel[s], tr.x_ion, tr.dt, ctx, k);
+  if (backs_off_to_surface(ctx.params)) back_off_to_surface(table.pos[s], table.vel[s], tr.x_ion, tr.dt, ctx, k);
 
   tr.budget += ctx.params.t_finalb;
 

@@ -16,6 +16,7 @@
 #include "motion/events.hpp"
 #include "numerics/numerics.hpp"
 #include "motion/rotation.hpp"
+#include "motion/modes.hpp"
 
 namespace quorvant {
 namespace {
@@ -319,7 +320,7 @@ TmOutcome run_tm_encounter(CopyState& state, const ParameterRecord& params, cons
     if (tr.full == 0) {
       for (double& t_event : gas.events.event_time) t_event = t_event - dt;
       join_search(table, tr, gas, ctx, partner);
-      if (params.stay_in_box == 1) return_ion_to_box(tr, table, gas, state, ctx);
+      if (keeps_ion_in_box(params)) return_ion_to_box(tr, table, gas, state, ctx);
       control_time_step(tr, gas, state, timestep2);
     }
 

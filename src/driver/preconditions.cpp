@@ -7,6 +7,7 @@
 #include <string>
 
 #include "quorvant/quorvant.hpp"
+#include "motion/modes.hpp"
 
 namespace quorvant {
 
@@ -92,12 +93,12 @@ void check_preconditions(const ParameterRecord& params) {
 
   const std::int64_t gas_count = params.few.numel();
   if (gas_count < 1) reject("input 'few' must have at least one element (one per gas molecule)");
-  const bool molecular = params.caller == 1;
+  const bool molecular = is_molecular(params);
   if (!molecular && params.m.numel() < gas_count) {
     reject("input 'm' must have at least numel(few) = " + std::to_string(gas_count) +
            " elements in sphere mode (it has " + std::to_string(params.m.numel()) + ")");
   }
-  if (params.mixture == 1) {
+  if (has_gas_mixture(params)) {
     if (params.m.numel() < 1) reject("input 'm' must have at least one element when mixture is 1");
     if (!(params.ninteger >= 0 && params.ninteger <= static_cast<double>(gas_count))) {
       reject("input 'ninteger' (" + number_text(params.ninteger) + ") must lie between 0 and numel(few) = " +
@@ -110,7 +111,7 @@ void check_preconditions(const ParameterRecord& params) {
 
   if (molecular) {
     if (atoms.rows < 1) reject("input 'DATA_atomsr' must have at least one atom when caller is 1");
-    if (params.EHSS == 1) {
+    if (uses_hard_sphere_atoms(params)) {
       // An atom sphere of infinite radius holds its gas particle for ever.
       for (std::int64_t i = 1; i <= atoms.rows; ++i) {
         if (std::isinf(atoms.at(i, 4))) {
@@ -127,14 +128,14 @@ void check_preconditions(const ParameterRecord& params) {
       check_per_atom("firstfactor", params.firstfactor, atoms.rows);
       check_per_atom("secondfactor", params.secondfactor, atoms.rows);
       check_per_atom("charge_value", params.charge_value, atoms.rows);
-      if (params.mixture == 1) {
+      if (has_gas_mixture(params)) {
         check_per_atom("firstfactorb", params.firstfactorb, atoms.rows);
         check_per_atom("secondfactorb", params.secondfactorb, atoms.rows);
       }
     }
   }
 
-  if (params.Twave == 1) {
+  if (uses_travelling_wave(params)) {
     check_samples("totaltime", params.totaltime, params.Efieldmatrix.rows, "row count");
     check_samples("totalspace", params.totalspace, params.Efieldmatrix.cols, "column count");
     if (!std::isfinite(params.frequency)) reject("input 'frequency' must be finite when Twave is 1");

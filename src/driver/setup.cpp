@@ -14,6 +14,7 @@
 #include "quorvant/quorvant.hpp"
 #include "numerics/random.hpp"
 #include "driver/setup_steps.hpp"
+#include "motion/modes.hpp"
 
 namespace quorvant {
 namespace {
@@ -32,7 +33,7 @@ void check_setup_inputs(const ParameterRecord& params) {
   if (params.I_minvc.numel() < 9) reject("input 'I_minvc' must be a 3x3 matrix");
   if (params.I_m.numel() < 9) reject("input 'I_m' must be a 3x3 matrix");
   if (params.center_of_mass.numel() < 3) reject("input 'center_of_mass' must have 3 elements");
-  if (params.mixture == 1) {
+  if (has_gas_mixture(params)) {
     if (params.m.numel() < 1) reject("input 'm' must have at least one element when mixture is 1");
     if (!(params.ninteger >= 0 && std::trunc(params.ninteger) <= static_cast<double>(n))) {
       reject("input 'ninteger' must lie between 0 and the number of gas molecules (" + std::to_string(n) +
@@ -58,7 +59,7 @@ double draw_velocities(const ParameterRecord& params, std::int64_t n, GasVelocit
   draw_normal_into(v.vx, n, sg);
   draw_normal_into(v.vy, n, sg);
   draw_normal_into(v.vz, n, sg);
-  const bool mixture = params.mixture == 1;
+  const bool mixture = has_gas_mixture(params);
   std::int64_t n2 = 0;
   double m1 = 0;
   if (mixture) {
@@ -269,7 +270,7 @@ CopySetup set_up_copy(const ParameterRecord& params, double k, HostServices& hos
   host_print(host, "Temperature for this %2.0f guy is %4.2f \n", k, kinetic_temperature);
 
   // Box [0, 3L] x [0, L] x [0, L] holding the gas mass.
-  const double gas_mass = params.mixture == 1
+  const double gas_mass = has_gas_mixture(params)
                               ? (static_cast<double>(n) - params.ninteger) * params.mg + params.ninteger * params.m[1]
                               : static_cast<double>(n) * params.mg;
   const double L = std::pow(gas_mass / params.density / 3, 0.3333333333333333);

@@ -11,6 +11,7 @@
 #include "motion/events.hpp"
 #include "numerics/numerics.hpp"
 #include "numerics/random.hpp"
+#include "motion/modes.hpp"
 
 namespace quorvant {
 namespace {
@@ -111,7 +112,7 @@ double model_collision(CopyState& state, const ParameterRecord& params, const st
                        HostServices& host) {
   double count = 1;
   double t_m = 0;
-  if (params.EHSS == 1) {
+  if (uses_hard_sphere_atoms(params)) {
     // The hard-sphere model counts as one contact whatever it resolved.
     t_m = atom_collHS(state, params, p, b, E, host);
   } else {

@@ -16,6 +16,7 @@
 #include "motion/field.hpp"
 #include "motion/rotation.hpp"
 #include "numerics/constants.hpp"
+#include "motion/modes.hpp"
 
 namespace quorvant {
 namespace {
@@ -184,7 +185,7 @@ double balls4DtrialFieldparforTM(CopyState& state, const ParameterRecord& params
                                  const std::vector<double>& atom_ones, double k, FlightScratch& scratch,
                                  HostServices& host) {
   Flight f{state, params, atom_ones, scratch, host};
-  f.molecular = params.caller == 1;
+  f.molecular = is_molecular(params);
   f.n_gas = static_cast<std::int64_t>(state.gas_pos.size() / 3);
   prepare_scratch(scratch, f.n_gas);
   const double N = state.gas_count;

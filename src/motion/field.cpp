@@ -5,11 +5,12 @@
 #include <cstdint>
 
 #include "motion/field.hpp"
+#include "motion/modes.hpp"
 
 namespace quorvant {
 
 double field_at(const ParameterRecord& params, double t, double x) {
-  if (!(params.Twave == 1.0)) return params.E_0;
+  if (!uses_travelling_wave(params)) return params.E_0;
 
   // Phase in time: divided by the period.
   const double p = t / (1.0 / params.frequency);

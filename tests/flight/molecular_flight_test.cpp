@@ -25,6 +25,7 @@
 #include "quorvant/quorvant.hpp"
 #include "numerics/random.hpp"
 #include "motion/rotation.hpp"
+#include "motion/modes.hpp"
 
 namespace quorvant {
 namespace {
@@ -186,7 +187,7 @@ void reference_contact(MolecularWorld& m, ContactReference& r) {
   fly(f, m.w.params, r.t_c, true);
   r.ref = f;
   const double b = kField * 1.602e-19 / kIonMass / 2;
-  if (m.w.params.EHSS == 1) {
+  if (uses_hard_sphere_atoms(m.w.params)) {
     HardSphereOutcome outcome;
     r.t_m = hard_sphere_encounter(r.ref, m.w.params, 2, b, kField, m.w.host, kHardSphereMaxSteps, &outcome);
     r.impulses = outcome.impulses;
