@@ -21,7 +21,7 @@ void blank_unfinished_copies(ParameterRecord& params, ResultArrays& results) {
   for (std::int64_t k = 1; k <= K; ++k) {
     if (results.copy_finished[static_cast<std::size_t>(k - 1)] != 0) continue;
     for (std::int64_t i = 1; i <= 3; ++i) params.Particlevpar.at(k, i) = kNaN;
-    params.collisionguest[k] = kNaN;
+    params.collisionguest.element(k) = kNaN;
     for (HostArray* track : {&results.vel_track, &results.pos_track, &results.omega_track})
       for (std::int64_t e = 0; e < 3 * S; ++e) track->data()[3 * S * (k - 1) + e] = kNaN;
     for (std::int64_t j = 0; j < S; ++j) results.step_time.data()[S * (k - 1) + j] = kNaN;
@@ -46,7 +46,7 @@ PhysicalSummary summary_of_finished(const ParameterRecord& params, const ResultA
     const std::int64_t k = finished[static_cast<std::size_t>(i)];
     for (std::int64_t c = 0; c < 3; ++c)
       rows.data[static_cast<std::size_t>(i + c * n)] = params.Particlevpar.view().at(k, c + 1);
-    counts.data[static_cast<std::size_t>(i)] = params.collisionguest.view()[k];
+    counts.data[static_cast<std::size_t>(i)] = params.collisionguest.view().element(k);
     for (std::int64_t j = 0; j < S; ++j)
       kept_results.step_time.data()[S * i + j] = results.step_time.data()[S * (k - 1) + j];
   }

@@ -25,7 +25,7 @@ double mean_gas_mass(const ParameterRecord& params) {
   const double molecules = static_cast<double>(params.few.numel());
   const double second = static_cast<double>(fix_count(params.ninteger));
   if (molecules <= 0 || params.m.empty()) return kNaN;
-  return ((molecules - second) * params.mg + second * params.m[1]) / molecules;
+  return ((molecules - second) * params.mg + second * params.m.element(1)) / molecules;
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
   const double* step_time = results.step_time.data();
   for (std::int64_t k = 1; k <= K; ++k) {
     vx[k - 1] = params.Particlevpar.view().at(k, 1);
-    collisions[k - 1] = params.collisionguest.view()[k];
+    collisions[k - 1] = params.collisionguest.view().element(k);
     copy_time[k - 1] = blocked_sum(step_time + S * (k - 1), S);
   }
   const double copies = static_cast<double>(K);

@@ -22,8 +22,8 @@ struct ArrayView {
   bool empty() const { return numel() == 0; }
   // 1-based element (i, j).
   double at(std::int64_t i, std::int64_t j) const { return data[(i - 1) + (j - 1) * rows]; }
-  // 1-based linear element.
-  double operator[](std::int64_t linear1) const { return data[linear1 - 1]; }
+  // 1-based linear element i (column-major order).
+  double element(std::int64_t i) const { return data[i - 1]; }
 };
 
 // A writable view (inputs that are updated in place and returned).
@@ -34,7 +34,8 @@ struct MutableArrayView {
 
   std::int64_t numel() const { return rows * cols; }
   double& at(std::int64_t i, std::int64_t j) { return data[(i - 1) + (j - 1) * rows]; }
-  double& operator[](std::int64_t linear1) { return data[linear1 - 1]; }
+  // 1-based linear element i (column-major order).
+  double& element(std::int64_t i) { return data[i - 1]; }
   ArrayView view() const { return ArrayView{data, rows, cols}; }
 };
 

@@ -146,7 +146,7 @@ GasSpecies select_gas_species(const ParameterRecord& params, std::int64_t i) {
     species.A = params.firstfactorb;
     species.B = params.secondfactorb;
     species.kappa = params.Force_constb;
-    species.mass = params.m[1];
+    species.mass = params.m.element(1);
   } else {
     species.A = params.firstfactor;
     species.B = params.secondfactor;

@@ -46,7 +46,7 @@ double hard_sphere_encounter(CopyState& state, const ParameterRecord& params, st
   const std::size_t col = 3 * static_cast<std::size_t>(partner - 1);
   Vec3 g{state.gas_pos[col], state.gas_pos[col + 1], state.gas_pos[col + 2]};
   Vec3 w{state.gas_vel[col], state.gas_vel[col + 1], state.gas_vel[col + 2]};
-  const double m_g = second_species ? params.m[1] : params.mg;
+  const double m_g = second_species ? params.m.element(1) : params.mg;
   const double m_w = params.m_w;
   const double gas_radius = state.gas_radius[0];
   const double exit_sq = 2.0 * state.contact_sq;

@@ -70,10 +70,10 @@ void run_copy(LoopShared& shared, std::int64_t k) {
     host.report_progress(copy_number, static_cast<double>(j));
   }
 
-  params.collisionguest[k] = state.collision_count;
+  params.collisionguest.element(k) = state.collision_count;
   results.carry_time.data()[k - 1] = state.carry;
   for (int i = 0; i < 3; ++i) params.Particlevpar.at(k, i + 1) = drift[i] / total_time;
-  host_print(host, "%2.0f %8.0f  %4.10f %4.10f %4.10f \n", copy_number, params.collisionguest[k],
+  host_print(host, "%2.0f %8.0f  %4.10f %4.10f %4.10f \n", copy_number, params.collisionguest.element(k),
              params.Particlevpar.at(k, 1), params.Particlevpar.at(k, 2), params.Particlevpar.at(k, 3));
   // Every result of the copy is written: an interrupt at the last poll must
   // not cost it (a front end keeps the finished copies of a stopped run).

@@ -64,7 +64,7 @@ double draw_velocities(const ParameterRecord& params, std::int64_t n, GasVelocit
   double m1 = 0;
   if (mixture) {
     n2 = static_cast<std::int64_t>(params.ninteger);
-    m1 = params.m[1];
+    m1 = params.m.element(1);
     const double sm = std::sqrt(params.T * kBoltzmann / m1);
     draw_normal_into(v.vx, n2, sm);
     draw_normal_into(v.vy, n2, sm);
@@ -271,7 +271,7 @@ CopySetup set_up_copy(const ParameterRecord& params, double k, HostServices& hos
 
   // Box [0, 3L] x [0, L] x [0, L] holding the gas mass.
   const double gas_mass = has_gas_mixture(params)
-                              ? (static_cast<double>(n) - params.ninteger) * params.mg + params.ninteger * params.m[1]
+                              ? (static_cast<double>(n) - params.ninteger) * params.mg + params.ninteger * params.m.element(1)
                               : static_cast<double>(n) * params.mg;
   const double L = std::pow(gas_mass / params.density / 3, 0.3333333333333333);
   const double three_l = 3 * L;

@@ -47,7 +47,7 @@ void elastic_sphere_collision(CopyState& state, const ParameterRecord& params, s
                    state.contact_sq;
   const double s0 = scaled_norm3(incoming.data());
   const double M = params.m_w;
-  const double m_p = params.m[p];
+  const double m_p = params.m.element(p);
   const Vec3 J{((2 * f) * n[0]) / (M + m_p), ((2 * f) * n[1]) / (M + m_p), ((2 * f) * n[2]) / (M + m_p)};
 
   Vec3 v{incoming[0] - M * J[0], incoming[1] - M * J[1], incoming[2] - M * J[2]};

@@ -112,7 +112,7 @@ CaseResult run_case(OwnedParameters& owned, std::int64_t budget = kPollBudget) {
   const ArrayView pv = owned.record.Particlevpar.view();
   const ArrayView cg = owned.record.collisionguest.view();
   for (std::size_t k = 1; k <= results.copy_finished.size(); ++k) {
-    r.counts.push_back(cg[static_cast<std::int64_t>(k)]);
+    r.counts.push_back(cg.element(static_cast<std::int64_t>(k)));
     for (std::int64_t i = 1; i <= 3; ++i) r.drift.push_back(pv.at(static_cast<std::int64_t>(k), i));
   }
   r.bits.push_back(bit_pattern(pv.data, static_cast<std::size_t>(pv.numel())));

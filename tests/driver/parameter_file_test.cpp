@@ -106,7 +106,7 @@ TEST(ParameterFileTest, TextFormOfRowsColumnsEmptiesAndNonFiniteValues) {
   EXPECT_EQ(r.Efieldmatrix.at(2, 1), 4);
   EXPECT_TRUE(std::isinf(r.Efieldmatrix.at(1, 3)));
   EXPECT_TRUE(std::isnan(r.Efieldmatrix.at(2, 2)));
-  EXPECT_EQ(r.Efieldmatrix[2], 4);  // column-major storage
+  EXPECT_EQ(r.Efieldmatrix.element(2), 4);  // column-major storage
   EXPECT_EQ(r.few.rows, 1);
   EXPECT_EQ(r.few.cols, 3);
   EXPECT_EQ(r.firstfactor.rows, 2);

@@ -72,7 +72,7 @@ VelocityReplay replay_velocities(const ParameterRecord& p, std::size_t n) {
   const bool mixture = p.mixture == 1;
   const std::size_t n2 = mixture ? static_cast<std::size_t>(p.ninteger) : 0;
   const double sg = std::sqrt(p.T * kB / p.mg);
-  const double sm = std::sqrt(p.T * kB / p.m[1]);
+  const double sm = std::sqrt(p.T * kB / p.m.element(1));
   do {
     for (auto* row : {&r.vx, &r.vy, &r.vz})
       for (std::size_t j = 0; j < n; ++j) (*row)[j] = sg * draw_normal();
@@ -85,7 +85,7 @@ VelocityReplay replay_velocities(const ParameterRecord& p, std::size_t n) {
       (j < n2 ? heavy : light) += e;
     }
     const double count = static_cast<double>(n);
-    r.temperature = mixture ? (((p.m[1] * heavy + p.mg * light) / count) / 3) / kB
+    r.temperature = mixture ? (((p.m.element(1) * heavy + p.mg * light) / count) / 3) / kB
                             : (((light / count) * p.mg) / 3) / kB;
     ++r.attempts;
   } while (std::fabs(r.temperature - p.T) / p.T > 5e-5);

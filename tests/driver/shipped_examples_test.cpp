@@ -36,7 +36,7 @@ TEST(ShippedExamplesTest, EachRunsCutShortToFiniteResults) {
     Quorvant(owned.record, host, results);
     EXPECT_EQ(results.copy_finished, (std::vector<std::uint8_t>{1, 1}));
     for (std::int64_t k = 1; k <= 2; ++k) {
-      const double count = owned.record.collisionguest[k];
+      const double count = owned.record.collisionguest.element(k);
       EXPECT_TRUE(count >= 0 && count == std::trunc(count)) << count;
       for (std::int64_t i = 1; i <= 3; ++i) EXPECT_TRUE(std::isfinite(owned.record.Particlevpar.at(k, i)));
     }
