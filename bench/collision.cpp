@@ -44,7 +44,7 @@ void BM_ForceFieldEvaluation(benchmark::State& state) {
   quorvant::ForceTerms out;
   quorvant::ForceWork work;
   for (auto _ : state) {
-    quorvant::evaluate_tm_forces(P, x, column(w), column(q), species, out, work);
+    quorvant::evaluate_force_field(P, x, column(w), column(q), species, out, work);
     benchmark::DoNotOptimize(out.a_dip);
     benchmark::DoNotOptimize(out.F_lj);
     benchmark::ClobberMemory();
@@ -93,12 +93,12 @@ void BM_HardSphereStep(benchmark::State& state) {
 
   quorvant::CopyState copy = start;
   quorvant::HardSphereOutcome outcome;
-  quorvant::hard_sphere_encounter(copy, params, 1, b, E, host, quorvant::kHardSphereMaxSteps, &outcome);
+  quorvant::hard_sphere_encounter_with_limit(copy, params, 1, b, E, host, quorvant::kHardSphereMaxSteps, &outcome);
   const std::int64_t steps = outcome.steps + 1;  // the exit step does its work too
 
   for (auto _ : state) {
     copy = start;
-    benchmark::DoNotOptimize(quorvant::atom_collHS(copy, params, 1, b, E, host));
+    benchmark::DoNotOptimize(quorvant::hard_sphere_encounter(copy, params, 1, b, E, host));
     benchmark::ClobberMemory();
   }
   state.counters["steps"] = static_cast<double>(steps);

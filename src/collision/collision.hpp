@@ -14,7 +14,7 @@ namespace quorvant {
 // ion_vel, ang_vel, ang_mom, quat, charge_arm, atoms_space; leaves gas_pos and
 // gas_vel unchanged. Returns the encounter duration. b is half the field
 // acceleration along x, E the field value.
-double atom_collHS(CopyState& state, const ParameterRecord& params, std::int64_t partner, double b, double E,
+double hard_sphere_encounter(CopyState& state, const ParameterRecord& params, std::int64_t partner, double b, double E,
                    HostServices& host);
 
 // Trajectory method (Beeman integration through the force field, joining
@@ -22,7 +22,7 @@ double atom_collHS(CopyState& state, const ParameterRecord& params, std::int64_t
 // updates ion_pos, ion_vel, ang_vel, ang_mom, quat, charge_arm, atoms_space,
 // unwrapped_pos and ref_pos. Returns the encounter duration; count receives
 // the number of molecules that took part.
-double atom_collTMnoFigBeeman(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
+double trajectory_encounter(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
                               std::int64_t partner, double b, double E, HostServices& host, double& count);
 
 }  // namespace quorvant

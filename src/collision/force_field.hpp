@@ -27,7 +27,7 @@ struct ForceTerms {
 // Species 2 when is_second_species(params, i), else species 1 (i 1-based).
 GasSpecies select_gas_species(const ParameterRecord& params, std::int64_t i);
 
-// Reusable work arrays of evaluate_tm_forces (sized on first use).
+// Reusable work arrays of evaluate_force_field (sized on first use).
 struct ForceWork {
   std::vector<double> d;           // nat x 3 relative vectors
   std::vector<double> s;           // inverse square distances
@@ -38,7 +38,7 @@ struct ForceWork {
 
 // P: 3 x nat absolute atom positions; x: molecule position; w: atom_ones
 // (length 1 or nat); q: charge_value (length 1 or nat). Writes out.
-void evaluate_tm_forces(const std::vector<double>& P, const Vec3& x, const ArrayView& w, const ArrayView& q,
+void evaluate_force_field(const std::vector<double>& P, const Vec3& x, const ArrayView& w, const ArrayView& q,
                         const GasSpecies& species, ForceTerms& out, ForceWork& work);
 
 }  // namespace quorvant

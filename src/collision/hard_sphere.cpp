@@ -36,7 +36,7 @@ void check_inputs(const CopyState& state, const ParameterRecord& params, std::in
 
 }  // namespace
 
-double hard_sphere_encounter(CopyState& state, const ParameterRecord& params, std::int64_t partner, double b,
+double hard_sphere_encounter_with_limit(CopyState& state, const ParameterRecord& params, std::int64_t partner, double b,
                              double E, HostServices& host, std::int64_t max_steps,
                              HardSphereOutcome* outcome) {
   const bool second_species = is_second_species(params, partner);
@@ -66,7 +66,7 @@ double hard_sphere_encounter(CopyState& state, const ParameterRecord& params, st
   HardSphereOutcome fate;
 
   for (std::int64_t step = 0; step < max_steps; ++step) {
-    Rotating_fixed_step(E, state.charge_arm, state.ang_vel, state.atoms_space, state.ang_mom, state.charge_arm_body,
+    rotate_hard_sphere_step(E, state.charge_arm, state.ang_vel, state.atoms_space, state.ang_mom, state.charge_arm_body,
                         state.quat, state.inv_inertia_body, state.atoms_body, params.enhance);
 
     ion_pos[0] = ion_pos[0] + (ion_vel[0] * kHardSphereStep + b * kHardSphereStepSquared);
@@ -139,9 +139,9 @@ double hard_sphere_encounter(CopyState& state, const ParameterRecord& params, st
                        " steps of 1e-14 s: the gas molecule moves with the ion and never leaves it");
 }
 
-double atom_collHS(CopyState& state, const ParameterRecord& params, std::int64_t partner, double b, double E,
+double hard_sphere_encounter(CopyState& state, const ParameterRecord& params, std::int64_t partner, double b, double E,
                    HostServices& host) {
-  return hard_sphere_encounter(state, params, partner, b, E, host, kHardSphereMaxSteps);
+  return hard_sphere_encounter_with_limit(state, params, partner, b, E, host, kHardSphereMaxSteps);
 }
 
 }  // namespace quorvant

@@ -26,10 +26,10 @@ struct HardSphereOutcome {
   std::int64_t first_atom = 0;
 };
 
-// atom_collHS with the step bound given; raises kEncounterNotEnded once
+// hard_sphere_encounter with the step bound given; raises kEncounterNotEnded once
 // max_steps counted steps have passed without the exit test being met.
 // outcome (if not null) receives the gas particle's fate.
-double hard_sphere_encounter(CopyState& state, const ParameterRecord& params, std::int64_t partner, double b,
+double hard_sphere_encounter_with_limit(CopyState& state, const ParameterRecord& params, std::int64_t partner, double b,
                              double E, HostServices& host, std::int64_t max_steps,
                              HardSphereOutcome* outcome = nullptr);
 

@@ -69,7 +69,7 @@ void half_kick(JoinTable& table, std::size_t j, double dt) {
 // which for a molecule at rest is where it was found. The loop is bounded:
 // a molecule that would need more than kMaxBackOffPasses passes ends the call
 // with an error naming to_surface.
-void back_off_to_surface(Vec3& pos, const Vec3& vel, const Vec3& x_ion, double dt, const TmContext& ctx,
+void back_off_to_surface(Vec3& pos, const Vec3& vel, const Vec3& x_ion, double dt, const TrajectoryContext& ctx,
                          std::int64_t k) {
   const double D2 = ctx.contact_sq;
   double d2 = squared_distance(pos, x_ion);
@@ -136,7 +136,7 @@ void join_force_sums(JoinTable& table, Vec3& sum_lj, Vec3& sum_dip) {
   }
 }
 
-void join_evaluate(JoinTable& table, const TmTrajectory& tr, const TmContext& ctx) {
+void join_evaluate(JoinTable& table, const TrajectoryState& tr, const TrajectoryContext& ctx) {
   const std::int64_t used = table.used(tr);
   if (used < 1) return;
   std::fill(table.lj_sum.begin(), table.lj_sum.end(), 0.0);
@@ -145,14 +145,14 @@ void join_evaluate(JoinTable& table, const TmTrajectory& tr, const TmContext& ct
     const std::size_t s = static_cast<std::size_t>(j);
     if (table.active[s] == 1) {
       const GasSpecies sp = select_gas_species(ctx.params, table.idx[s]);
-      evaluate_tm_forces(tr.P, table.pos[s], ctx.atom_ones, ctx.params.charge_value, sp, table.ft, table.work);
+      evaluate_force_field(tr.P, table.pos[s], ctx.atom_ones, ctx.params.charge_value, sp, table.ft, table.work);
       store_slot_forces(table, s, false);
     }
     host_check_interrupt(ctx.host);
   }
 }
 
-void join_move(JoinTable& table, const TmTrajectory& tr) {
+void join_move(JoinTable& table, const TrajectoryState& tr) {
   const double dt = tr.dt;
   const std::int64_t used = table.used(tr);
   for (std::int64_t j = 0; j < used; ++j) {
@@ -175,7 +175,7 @@ void join_kick_start_acc(JoinTable& table) {
     for (int c = 0; c < 3; ++c) table.acc[j][c] = table.a_lj[j][c] + table.a_dip[j][c];
 }
 
-void join_kick_finish(JoinTable& table, const TmTrajectory& tr) {
+void join_kick_finish(JoinTable& table, const TrajectoryState& tr) {
   const double dt = tr.dt;
   const std::int64_t used = table.used(tr);
   const std::size_t n = static_cast<std::size_t>(table.slots);
@@ -204,7 +204,7 @@ void join_kick_finish(JoinTable& table, const TmTrajectory& tr) {
   }
 }
 
-double join_check_inside(JoinTable& table, TmTrajectory& tr, const TmContext& ctx, double dp2) {
+double join_check_inside(JoinTable& table, TrajectoryState& tr, const TrajectoryContext& ctx, double dp2) {
   const std::int64_t used = table.used(tr);
   if (used < 1) return dp2;
   for (std::int64_t j = 0; j < used; ++j) {
@@ -226,7 +226,7 @@ double join_check_inside(JoinTable& table, TmTrajectory& tr, const TmContext& ct
   return dp2;
 }
 
-void join_search(JoinTable& table, TmTrajectory& tr, TmGas& gas, const TmContext& ctx, std::int64_t partner) {
+void join_search(JoinTable& table, TrajectoryState& tr, TrajectoryGas& gas, const TrajectoryContext& ctx, std::int64_t partner) {
   // With no slot (multmax below 1) nobody can join, so no search runs and the
   // gas is not advanced: the partner stays alone in the encounter.
   if (table.slots < 1) return;
@@ -258,7 +258,7 @@ void join_search(JoinTable& table, TmTrajectory& tr, TmGas& gas, const TmContext
   join_molecule(table, tr, gas, ctx, k_star);
 }
 
-void join_molecule(JoinTable& table, TmTrajectory& tr, const TmGas& gas, const TmContext& ctx, std::int64_t k) {
+void join_molecule(JoinTable& table, TrajectoryState& tr, const TrajectoryGas& gas, const TrajectoryContext& ctx, std::int64_t k) {
   const std::int64_t slot = tr.count - 1;
   if (slot >= table.slots)
     host_raise_error("quorvant:internal", "Quorvant: a gas molecule joined a trajectory encounter with no free slot");
@@ -276,7 +276,7 @@ void join_molecule(JoinTable& table, TmTrajectory& tr, const TmGas& gas, const T
 
   tr.budget += ctx.params.t_finalb;
 
-  evaluate_tm_forces(tr.P, table.pos[s], ctx.atom_ones, ctx.params.charge_value, sp, table.ft, table.work);
+  evaluate_force_field(tr.P, table.pos[s], ctx.atom_ones, ctx.params.charge_value, sp, table.ft, table.work);
   store_slot_forces(table, s, true);
 
   const std::size_t n = static_cast<std::size_t>(table.slots);
@@ -294,7 +294,7 @@ void join_molecule(JoinTable& table, TmTrajectory& tr, const TmGas& gas, const T
   if (static_cast<double>(tr.count) > ctx.params.multmax) tr.full = 1;
 }
 
-void join_shift(JoinTable& table, const TmTrajectory& tr, const Vec3& shift) {
+void join_shift(JoinTable& table, const TrajectoryState& tr, const Vec3& shift) {
   const std::int64_t used = table.used(tr);
   for (std::int64_t j = 0; j < used; ++j)
     for (int c = 0; c < 3; ++c)

@@ -29,7 +29,7 @@ struct JoinTable {
   std::vector<double> e;       // search: squared distances less D^2, one per gas molecule
   std::vector<double> d2;      // squared distances of the used slots
 
-  std::int64_t used(const TmTrajectory& tr) const { return tr.count - 1; }
+  std::int64_t used(const TrajectoryState& tr) const { return tr.count - 1; }
 };
 
 // Empty tables for the joining capacity multmax and nat atoms. N is the number
@@ -41,28 +41,28 @@ void join_prepare(JoinTable& table, double multmax, std::int64_t N, std::int64_t
 void join_force_sums(JoinTable& table, Vec3& sum_lj, Vec3& sum_dip);
 
 // Forces on the active joined molecules at this step's atom positions P.
-void join_evaluate(JoinTable& table, const TmTrajectory& tr, const TmContext& ctx);
+void join_evaluate(JoinTable& table, const TrajectoryState& tr, const TrajectoryContext& ctx);
 
 // Half kick and drift (start step) or Beeman predictor of the active molecules.
-void join_move(JoinTable& table, const TmTrajectory& tr);
+void join_move(JoinTable& table, const TrajectoryState& tr);
 
 // Accelerations after the evaluation of a start step.
 void join_kick_start_acc(JoinTable& table);
 // Second half of the step: Beeman corrector with history shift, or the
 // start step's second half kick.
-void join_kick_finish(JoinTable& table, const TmTrajectory& tr);
+void join_kick_finish(JoinTable& table, const TrajectoryState& tr);
 
 // Distances, activity and leaving; returns dmin^2 given the partner's d_p^2.
-double join_check_inside(JoinTable& table, TmTrajectory& tr, const TmContext& ctx, double dp2);
+double join_check_inside(JoinTable& table, TrajectoryState& tr, const TrajectoryContext& ctx, double dp2);
 
 // Gas advance every t_step_multi and a search for one molecule inside the
 // sphere, which then joins.
-void join_search(JoinTable& table, TmTrajectory& tr, TmGas& gas, const TmContext& ctx, std::int64_t partner);
+void join_search(JoinTable& table, TrajectoryState& tr, TrajectoryGas& gas, const TrajectoryContext& ctx, std::int64_t partner);
 
 // Joins gas molecule k (1-based) into the next slot.
-void join_molecule(JoinTable& table, TmTrajectory& tr, const TmGas& gas, const TmContext& ctx, std::int64_t k);
+void join_molecule(JoinTable& table, TrajectoryState& tr, const TrajectoryGas& gas, const TrajectoryContext& ctx, std::int64_t k);
 
 // Adds the ion's box-return shift to every joined molecule, active or not.
-void join_shift(JoinTable& table, const TmTrajectory& tr, const Vec3& shift);
+void join_shift(JoinTable& table, const TrajectoryState& tr, const Vec3& shift);
 
 }  // namespace quorvant

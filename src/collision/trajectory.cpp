@@ -43,13 +43,13 @@ void place_atoms(std::vector<double>& P, const std::vector<double>& atoms_space,
 
 // The partner's force terms at its current position, with the atoms placed
 // around `centre`.
-void evaluate_partner(TmTrajectory& tr, const CopyState& state, const TmContext& ctx, const Vec3& centre) {
+void evaluate_partner(TrajectoryState& tr, const CopyState& state, const TrajectoryContext& ctx, const Vec3& centre) {
   place_atoms(tr.P, state.atoms_space, centre);
-  evaluate_tm_forces(tr.P, tr.x_p, ctx.atom_ones, ctx.params.charge_value, tr.sp, tr.ft, tr.work);
+  evaluate_force_field(tr.P, tr.x_p, ctx.atom_ones, ctx.params.charge_value, tr.sp, tr.ft, tr.work);
 }
 
 // Partner acceleration F_lj / m_p + a_dip.
-Vec3 partner_acceleration(const TmTrajectory& tr) {
+Vec3 partner_acceleration(const TrajectoryState& tr) {
   Vec3 a;
   for (int c = 0; c < 3; ++c) a[c] = tr.ft.F_lj[c] / tr.m_p + tr.ft.a_dip[c];
   return a;
@@ -57,7 +57,7 @@ Vec3 partner_acceleration(const TmTrajectory& tr) {
 
 // Ion acceleration: the field along x less the reaction of every molecule in
 // the force sum, the Lennard-Jones and the dipole quotients formed apart.
-Vec3 ion_acceleration(const TmTrajectory& tr, JoinTable& table, double b, double m_w) {
+Vec3 ion_acceleration(const TrajectoryState& tr, JoinTable& table, double b, double m_w) {
   Vec3 sum_lj;
   Vec3 sum_dip;
   join_force_sums(table, sum_lj, sum_dip);
@@ -70,7 +70,7 @@ Vec3 ion_acceleration(const TmTrajectory& tr, JoinTable& table, double b, double
 
 // Torque of the gas molecules on the ion: the sum over atoms of r_j x F_j,
 // F_j the reaction on atom j of the partner's and the joined molecules' forces.
-Vec3 gas_torque(TmTrajectory& tr, const JoinTable& table, const std::vector<double>& atoms_space) {
+Vec3 gas_torque(TrajectoryState& tr, const JoinTable& table, const std::vector<double>& atoms_space) {
   const std::size_t nat = atoms_space.size() / 3;
   const std::vector<double>& lj = tr.ft.lj_atom;
   const std::vector<double>& dip = tr.ft.dip_atom;
@@ -94,11 +94,11 @@ Vec3 gas_torque(TmTrajectory& tr, const JoinTable& table, const std::vector<doub
 // Box return of the ion after a step: the unwrapped position is brought up to
 // date, the ion may jump back toward the middle of the box, and the partner
 // and the joined molecules jump with it.
-void return_ion_to_box(TmTrajectory& tr, JoinTable& table, TmGas& gas, CopyState& state, const TmContext& ctx) {
+void return_ion_to_box(TrajectoryState& tr, JoinTable& table, TrajectoryGas& gas, CopyState& state, const TrajectoryContext& ctx) {
   for (int c = 0; c < 3; ++c) state.unwrapped_pos[c] = state.unwrapped_pos[c] + (tr.x_ion[c] - state.ref_pos[c]);
   const Vec3 before = tr.x_ion;
   double s = 0;
-  return_to_boxb(tr.x_ion,
+  return_to_box_in_encounter(tr.x_ion,
                  GasArrays{gas.gas_pos, gas.gas_vel, gas.events, state.wall_lo, state.wall_hi, state.gas_radius,
                            state.gas_count, ctx.contact_sq},
                  s, ctx.host);
@@ -114,7 +114,7 @@ void return_ion_to_box(TmTrajectory& tr, JoinTable& table, TmGas& gas, CopyState
 
 // Step length for the next step: cut at the next wall event, and process the
 // event once a cut step has ended at it.
-void control_time_step(TmTrajectory& tr, TmGas& gas, const CopyState& state, double timestep2) {
+void control_time_step(TrajectoryState& tr, TrajectoryGas& gas, const CopyState& state, double timestep2) {
   if (gas.events.event_time.empty()) return;  // no wall event to cut at
   if (tr.dt >= gas.events.event_time[0]) {
     if (tr.wall_state == 0) {
@@ -127,7 +127,7 @@ void control_time_step(TmTrajectory& tr, TmGas& gas, const CopyState& state, dou
     }
   }
   if (timestep2 > tr.dt && tr.wall_state == 2) {
-    wallcollFnocoll(gas.events, gas.gas_vel, gas.gas_pos, state.wall_lo, state.wall_hi, state.gas_count);
+    reflect_at_next_wall(gas.events, gas.gas_vel, gas.gas_pos, state.wall_lo, state.wall_hi, state.gas_count);
     const double next = first_event_time(gas.events);
     if (next >= timestep2) {
       tr.dt = timestep2;
@@ -141,12 +141,12 @@ void control_time_step(TmTrajectory& tr, TmGas& gas, const CopyState& state, dou
   }
 }
 
-void record_step(TmTrace* trace, const TmTrajectory& tr, const CopyState& state) {
+void record_step(TrajectoryTrace* trace, const TrajectoryState& tr, const CopyState& state) {
   if (trace == nullptr) return;
-  trace->steps.push_back(TmTrace::Step{tr.dt, tr.x_ion, tr.v_ion, tr.x_p, tr.v_p, state.ang_mom, tr.count});
+  trace->steps.push_back(TrajectoryTrace::Step{tr.dt, tr.x_ion, tr.v_ion, tr.x_p, tr.v_p, state.ang_mom, tr.count});
 }
 
-void record_end(TmTrace* trace, const TmTrajectory& tr, const JoinTable& table, TmGas& gas, std::int64_t iterations) {
+void record_end(TrajectoryTrace* trace, const TrajectoryState& tr, const JoinTable& table, TrajectoryGas& gas, std::int64_t iterations) {
   if (trace == nullptr) return;
   trace->iterations = iterations;
   trace->full = tr.full;
@@ -158,8 +158,8 @@ void record_end(TmTrace* trace, const TmTrajectory& tr, const JoinTable& table, 
 
 }  // namespace
 
-TmOutcome run_tm_encounter(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
-                           std::int64_t partner, double b, double E, HostServices& host, TmTrace* trace) {
+TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
+                           std::int64_t partner, double b, double E, HostServices& host, TrajectoryTrace* trace) {
   const std::int64_t N = state.gas_n();
   if (partner < 1 || partner > N)
     host_raise_error("quorvant:internal", "Quorvant: the trajectory encounter's partner " + std::to_string(partner) +
@@ -167,13 +167,13 @@ TmOutcome run_tm_encounter(CopyState& state, const ParameterRecord& params, cons
   const double D2 = state.contact_sq;
   const double m_w = params.m_w;
   const double timestep2 = params.timestep2;
-  const TmContext ctx{params, ArrayView{atom_ones.data(), 1, static_cast<std::int64_t>(atom_ones.size())}, D2,
+  const TrajectoryContext ctx{params, ArrayView{atom_ones.data(), 1, static_cast<std::int64_t>(atom_ones.size())}, D2,
                       host};
 
   // The encounter's own view of the gas; the copy's arrays stay as they are.
-  TmGas gas{state.gas_pos, state.gas_vel, state.events};
+  TrajectoryGas gas{state.gas_pos, state.gas_vel, state.events};
   const Vec3 x0 = state.ion_pos;
-  TmTrajectory tr{state.ion_pos, state.ion_vel};
+  TrajectoryState tr{state.ion_pos, state.ion_vel};
 
   // Partner at entry, its velocity scaled.
   const std::size_t base = static_cast<std::size_t>(3 * (partner - 1));
@@ -218,7 +218,7 @@ TmOutcome run_tm_encounter(CopyState& state, const ParameterRecord& params, cons
 
     // Turn the ion by one step under the latest torque (first half kick).
     tr.tau = gas_torque(tr, table, state.atoms_space);
-    Rotatingt(E, state.charge_arm, state.atoms_space, tr.h, state.ang_mom, state.charge_arm_body, state.quat,
+    rotate_with_half_kick(E, state.charge_arm, state.atoms_space, tr.h, state.ang_mom, state.charge_arm_body, state.quat,
               state.inv_inertia_body, state.atoms_body, tr.tau, params.enhance);
 
     // Centre of mass, partner and joined molecules to the end of the step.
@@ -283,7 +283,7 @@ TmOutcome run_tm_encounter(CopyState& state, const ParameterRecord& params, cons
       const double vp = scaled_norm3(tr.v_p.data());
       if (vp != 0)
         for (int c = 0; c < 3; ++c) tr.v_p[c] = tr.v_p[c] / vp * tr.s0;
-      TmOutcome out;
+      TrajectoryOutcome out;
       out.t_m = tr.t + dt;
       out.count = static_cast<double>(tr.count);
       out.x_p = tr.x_p;
@@ -328,9 +328,9 @@ TmOutcome run_tm_encounter(CopyState& state, const ParameterRecord& params, cons
   }
 }
 
-double atom_collTMnoFigBeeman(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
+double trajectory_encounter(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
                               std::int64_t partner, double b, double E, HostServices& host, double& count) {
-  const TmOutcome out = run_tm_encounter(state, params, atom_ones, partner, b, E, host, nullptr);
+  const TrajectoryOutcome out = traced_trajectory_encounter(state, params, atom_ones, partner, b, E, host, nullptr);
   count = out.count;
   return out.t_m;
 }

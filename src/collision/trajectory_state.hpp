@@ -14,7 +14,7 @@
 namespace quorvant {
 
 // Read-only inputs of one encounter.
-struct TmContext {
+struct TrajectoryContext {
   const ParameterRecord& params;
   ArrayView atom_ones;  // the force field's weight row, one 1.0 per atom
   double contact_sq;    // D^2, squared radius of the interaction sphere
@@ -23,13 +23,13 @@ struct TmContext {
 
 // The gas of the box as the encounter sees it: working copies of the copy's
 // gas arrays and event list (the copy's own are never touched).
-struct TmGas {
+struct TrajectoryGas {
   std::vector<double> gas_pos;  // 3 x N
   std::vector<double> gas_vel;  // 3 x N
   EventList events;             // event_time is the local, counted-down copy T
 };
 
-struct TmTrajectory {
+struct TrajectoryState {
   Vec3& x_ion;  // the copy's ion_pos, moved in place
   Vec3& v_ion;  // the copy's ion_vel, changed in place
   Vec3 a_ion{}, a_ion_prev{};
@@ -56,7 +56,7 @@ struct TmTrajectory {
 };
 
 // Optional record of an encounter, for inspection by tests and benchmarks.
-struct TmTrace {
+struct TrajectoryTrace {
   struct Step {
     double dt;
     Vec3 x_ion, v_ion, x_p, v_p, ang_mom;
@@ -67,18 +67,18 @@ struct TmTrace {
   int full = 0;
   std::vector<std::int64_t> joined_idx;  // gas indices of the joined molecules, in joining order
   std::vector<Vec3> joined_pos;          // their positions at the end of the call
-  TmGas gas;                             // the working gas at the end of the call
+  TrajectoryGas gas;                             // the working gas at the end of the call
 };
 
-struct TmOutcome {
+struct TrajectoryOutcome {
   double t_m = 0;     // simulated duration of the encounter
   double count = 1;   // molecules that took part
   Vec3 x_p{}, v_p{};  // partner's final position and velocity
 };
 
-// The whole encounter; atom_collTMnoFigBeeman is this without the trace and
+// The whole encounter; trajectory_encounter is this without the trace and
 // the partner's outputs.
-TmOutcome run_tm_encounter(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
-                           std::int64_t partner, double b, double E, HostServices& host, TmTrace* trace = nullptr);
+TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
+                           std::int64_t partner, double b, double E, HostServices& host, TrajectoryTrace* trace = nullptr);
 
 }  // namespace quorvant

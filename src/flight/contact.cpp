@@ -79,7 +79,7 @@ void elastic_sphere_collision(CopyState& state, const ParameterRecord& params, s
 
   std::vector<double>& event_time = state.events.event_time;
   const double head_before = event_time[0];
-  colltransnocoll(state.events, state.gas_vel, state.gas_pos, state.wall_lo, state.wall_hi, state.gas_count,
+  reschedule_particle(state.events, state.gas_vel, state.gas_pos, state.wall_lo, state.wall_hi, state.gas_count,
                   static_cast<double>(p));
   if (event_time[0] != next) {
     next_from_start = next_from_start - head_before + event_time[0];
@@ -88,7 +88,7 @@ void elastic_sphere_collision(CopyState& state, const ParameterRecord& params, s
   state.collision_count += 1;
 }
 
-void repeat_rule(CopyState& state, double p, double previous_partner, FlightPhase phase, int& repeat_counter,
+void displace_repeated_partner(CopyState& state, double p, double previous_partner, FlightPhase phase, int& repeat_counter,
                  double& next, double& next_from_start, HostServices& host) {
   if (p != previous_partner) {
     repeat_counter = 1;
@@ -101,22 +101,22 @@ void repeat_rule(CopyState& state, double p, double previous_partner, FlightPhas
   std::vector<double>& event_time = state.events.event_time;
   const double head_before = event_time[0];
   scatter_gas_particle(state.gas_pos, state.wall_hi, static_cast<std::int64_t>(p), state.gas_radius[0]);
-  colltransnocoll(state.events, state.gas_vel, state.gas_pos, state.wall_lo, state.wall_hi, state.gas_count, p);
+  reschedule_particle(state.events, state.gas_vel, state.gas_pos, state.wall_lo, state.wall_hi, state.gas_count, p);
   next = event_time[0];
   if (phase == FlightPhase::sub_step) next_from_start = next_from_start - head_before + event_time[0];
   repeat_counter = 1;
 }
 
-double model_collision(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
+double resolve_molecular_contact(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
                        std::int64_t p, double E, double b, double& next, double& next_from_start,
                        HostServices& host) {
   double count = 1;
   double t_m = 0;
   if (uses_hard_sphere_atoms(params)) {
     // The hard-sphere model counts as one contact whatever it resolved.
-    t_m = atom_collHS(state, params, p, b, E, host);
+    t_m = hard_sphere_encounter(state, params, p, b, E, host);
   } else {
-    t_m = atom_collTMnoFigBeeman(state, params, atom_ones, p, b, E, host, count);
+    t_m = trajectory_encounter(state, params, atom_ones, p, b, E, host, count);
   }
   state.collision_count += count;
   state.model_time += t_m;

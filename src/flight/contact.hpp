@@ -26,13 +26,13 @@ enum class FlightPhase { sub_step, approach };
 // time, and the counter returns to 1. Only in the approach phase a message is
 // printed; only in the sub-step phase next_from_start follows the change of
 // the earliest event time.
-void repeat_rule(CopyState& state, double p, double previous_partner, FlightPhase phase, int& repeat_counter,
+void displace_repeated_partner(CopyState& state, double p, double previous_partner, FlightPhase phase, int& repeat_counter,
                  double& next, double& next_from_start, HostServices& host);
 
 // Molecular mode: runs the selected atom-level model, adds its count and
 // time, brings unwrapped_pos / ref_pos up to date, re-places the ion in the
 // middle of the box and clears the overlaps. Returns the model time t_m.
-double model_collision(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
+double resolve_molecular_contact(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
                        std::int64_t p, double E, double b, double& next, double& next_from_start,
                        HostServices& host);
 

@@ -91,7 +91,7 @@ int polynomial_roots(const double* p, int n, double* re, double* im) {
   return roots + d;
 }
 
-double ParticlecollF2(const Vec3& ion_pos, const Vec3& ion_vel, const std::vector<double>& gas_pos,
+double earliest_contact_time(const Vec3& ion_pos, const Vec3& ion_vel, const std::vector<double>& gas_pos,
                       const std::vector<double>& gas_vel, double contact_sq, double* d2, std::int64_t N,
                       double b, double count, double& partner, HostServices& host) {
   double t_min = kSubStep;

@@ -17,7 +17,7 @@ int polynomial_roots(const double* p, int n, double* re, double* im);
 // Earliest contact time within the 9e-14 s sub-step (9e-14 when none earlier).
 // d2 (N entries) is the overlap measure at the end of the tentative advance;
 // processed entries are overwritten with 5e-14. partner (1-based) is in/out.
-double ParticlecollF2(const Vec3& ion_pos, const Vec3& ion_vel, const std::vector<double>& gas_pos,
+double earliest_contact_time(const Vec3& ion_pos, const Vec3& ion_vel, const std::vector<double>& gas_pos,
                       const std::vector<double>& gas_vel, double contact_sq, double* d2, std::int64_t N,
                       double b, double count, double& partner, HostServices& host);
 

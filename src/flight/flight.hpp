@@ -17,7 +17,7 @@ struct FlightScratch {
 
 // Advances the copy by one step of the driver (k = 1-based step number) and
 // returns the simulated time consumed.
-double balls4DtrialFieldparforTM(CopyState& state, const ParameterRecord& params,
+double advance_copy_one_step(CopyState& state, const ParameterRecord& params,
                                  const std::vector<double>& atom_ones, double k, FlightScratch& scratch,
                                  HostServices& host);
 

@@ -61,7 +61,7 @@ void advance_clocks_and_velocity(Flight& f, double t) {
 
 void rotate(Flight& f, double t) {
   CopyState& s = f.s;
-  Rotating(f.E, s.charge_arm, s.ang_vel, s.atoms_space, t, s.ang_mom, s.charge_arm_body, s.quat,
+  rotate_under_field(f.E, s.charge_arm, s.ang_vel, s.atoms_space, t, s.ang_mom, s.charge_arm_body, s.quat,
            s.inv_inertia_body, s.atoms_body, f.params.enhance);
 }
 
@@ -95,7 +95,7 @@ double contact_time_within(Flight& f, double t, double t_squared, double no_cont
                                                s.contact_sq, f.scratch.tentative_gas.data(), f.scratch.d2.data());
   if (overlaps == 0) return no_contact;
   f.previous_partner = f.partner;
-  return ParticlecollF2(s.ion_pos, s.ion_vel, s.gas_pos, s.gas_vel, s.contact_sq, f.scratch.d2.data(), f.n_gas,
+  return earliest_contact_time(s.ion_pos, s.ion_vel, s.gas_pos, s.gas_vel, s.contact_sq, f.scratch.d2.data(), f.n_gas,
                         f.b, static_cast<double>(overlaps), f.partner, f.host);
 }
 
@@ -128,10 +128,10 @@ bool resolve_contact(Flight& f, FlightPhase phase) {
   const std::int64_t p = static_cast<std::int64_t>(f.partner);
   if (!f.molecular) {
     elastic_sphere_collision(f.s, f.params, p, f.next, f.next_from_start);
-    repeat_rule(f.s, f.partner, f.previous_partner, phase, f.repeat_counter, f.next, f.next_from_start, f.host);
+    displace_repeated_partner(f.s, f.partner, f.previous_partner, phase, f.repeat_counter, f.next, f.next_from_start, f.host);
     return false;
   }
-  const double t_m = model_collision(f.s, f.params, f.atom_ones, p, f.E, f.b, f.next, f.next_from_start, f.host);
+  const double t_m = resolve_molecular_contact(f.s, f.params, f.atom_ones, p, f.E, f.b, f.next, f.next_from_start, f.host);
   f.elapsed += t_m;
   f.used += t_m;
   return budget_exhausted(f);
@@ -181,7 +181,7 @@ void prepare_scratch(FlightScratch& scratch, std::int64_t n_gas) {
 
 }  // namespace
 
-double balls4DtrialFieldparforTM(CopyState& state, const ParameterRecord& params,
+double advance_copy_one_step(CopyState& state, const ParameterRecord& params,
                                  const std::vector<double>& atom_ones, double k, FlightScratch& scratch,
                                  HostServices& host) {
   Flight f{state, params, atom_ones, scratch, host};
@@ -198,7 +198,7 @@ double balls4DtrialFieldparforTM(CopyState& state, const ParameterRecord& params
   while (f.remaining > 0) {
     f.used = 0;
     if (events.event_code[0] > N * N) {
-      wallcollFnocoll(events, state.gas_vel, state.gas_pos, state.wall_lo, state.wall_hi, N);
+      reflect_at_next_wall(events, state.gas_vel, state.gas_pos, state.wall_lo, state.wall_hi, N);
     }
     f.next = f.next_from_start = events.event_time[0];
     if (f.remaining <= f.next) {

@@ -92,7 +92,7 @@ void clear_overlaps(const Vec3& P, double low, GasArrays gas, double& next, doub
       scatter_gas_particle(gas.gas_pos, gas.wall_hi, m, low);
       d2[static_cast<std::size_t>(m - 1)] = kScatteredOverlap;
       const double h_old = gas.events.event_time[0];
-      colltransnocoll(gas.events, gas.gas_vel, gas.gas_pos, gas.wall_lo, gas.wall_hi, gas.N,
+      reschedule_particle(gas.events, gas.gas_vel, gas.gas_pos, gas.wall_lo, gas.wall_hi, gas.N,
                       static_cast<double>(m));
       next = gas.events.event_time[0];
       next_from_start = next_from_start + gas.events.event_time[0] - h_old;
@@ -110,7 +110,7 @@ void return_to_box(Vec3& P, GasArrays gas, double& next, double& next_from_start
   clear_overlaps(P, 0 * gas.gas_radius[0], gas, next, next_from_start, host);
 }
 
-double return_to_boxb(Vec3& P, GasArrays gas, double& s, HostServices& host) {
+double return_to_box_in_encounter(Vec3& P, GasArrays gas, double& s, HostServices& host) {
   s = 0;
   double h = 0;
   if (!jump_back(P, gas.wall_hi)) return h;

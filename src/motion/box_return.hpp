@@ -39,6 +39,6 @@ void return_to_box(Vec3& P, GasArrays gas, double& next, double& next_from_start
 
 // Trajectory method's twin: s is set to 0 and accumulates like
 // next_from_start; returns event_time(1) after the last scatter, or 0.
-double return_to_boxb(Vec3& P, GasArrays gas, double& s, HostServices& host);
+double return_to_box_in_encounter(Vec3& P, GasArrays gas, double& s, HostServices& host);
 
 }  // namespace quorvant

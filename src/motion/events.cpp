@@ -30,7 +30,7 @@ WallTime wall_times(const std::vector<double>& gas_pos, const std::vector<double
   return WallTime{times[w - 1], static_cast<int>(w)};
 }
 
-void restore_head(EventList& events) {
+void move_earliest_event_to_front(EventList& events) {
   const std::int64_t n = static_cast<std::int64_t>(events.size());
   if (n == 0) return;
   const std::size_t m = static_cast<std::size_t>(min_position(events.event_time.data(), n) - 1);
@@ -40,7 +40,7 @@ void restore_head(EventList& events) {
   std::swap(events.event_code[0], events.event_code[m]);
 }
 
-void wallcollFnocoll(EventList& events, std::vector<double>& gas_vel, const std::vector<double>& gas_pos,
+void reflect_at_next_wall(EventList& events, std::vector<double>& gas_vel, const std::vector<double>& gas_pos,
                      const std::vector<double>& wall_lo, const std::vector<double>& wall_hi, double N) {
   const double n_sq = N * N;
   const std::int64_t i = static_cast<std::int64_t>(events.event_particle[0]);
@@ -51,10 +51,10 @@ void wallcollFnocoll(EventList& events, std::vector<double>& gas_vel, const std:
   const WallTime next = wall_times(gas_pos, gas_vel, wall_lo, wall_hi, i);
   events.event_code[0] = next.wall + n_sq;
   events.event_time[0] = next.t_min;
-  restore_head(events);
+  move_earliest_event_to_front(events);
 }
 
-void colltransnocoll(EventList& events, const std::vector<double>& gas_vel, const std::vector<double>& gas_pos,
+void reschedule_particle(EventList& events, const std::vector<double>& gas_vel, const std::vector<double>& gas_pos,
                      const std::vector<double>& wall_lo, const std::vector<double>& wall_hi, double N,
                      double i) {
   const WallTime next = wall_times(gas_pos, gas_vel, wall_lo, wall_hi, static_cast<std::int64_t>(i));
@@ -66,7 +66,7 @@ void colltransnocoll(EventList& events, const std::vector<double>& gas_vel, cons
       events.event_particle[e] = i;
     }
   }
-  restore_head(events);
+  move_earliest_event_to_front(events);
 }
 
 }  // namespace quorvant

@@ -18,15 +18,15 @@ WallTime wall_times(const std::vector<double>& gas_pos, const std::vector<double
                     const std::vector<double>& wall_lo, const std::vector<double>& wall_hi, std::int64_t i);
 
 // Moves the earliest entry (minimum search, NaN skipped) to the front.
-void restore_head(EventList& events);
+void move_earliest_event_to_front(EventList& events);
 
 // Carries out the earliest event (a wall hit): reflects one velocity
 // component of that particle and schedules its next hit.
-void wallcollFnocoll(EventList& events, std::vector<double>& gas_vel, const std::vector<double>& gas_pos,
+void reflect_at_next_wall(EventList& events, std::vector<double>& gas_vel, const std::vector<double>& gas_pos,
                      const std::vector<double>& wall_lo, const std::vector<double>& wall_hi, double N);
 
 // Reschedules particle i (1-based) after its position or velocity changed.
-void colltransnocoll(EventList& events, const std::vector<double>& gas_vel, const std::vector<double>& gas_pos,
+void reschedule_particle(EventList& events, const std::vector<double>& gas_vel, const std::vector<double>& gas_pos,
                      const std::vector<double>& wall_lo, const std::vector<double>& wall_hi, double N,
                      double i);
 

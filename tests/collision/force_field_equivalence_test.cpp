@@ -122,7 +122,7 @@ TEST(ForceFieldEquivalence, MatchesThePlainStepsBitForBit) {
 
       ForceTerms got;
       if (trial % 3 == 0) got.lj_atom.assign(11, 1.0);  // stale contents of another size
-      evaluate_tm_forces(in.P, in.x, column(in.w), column(in.q), species, got, work);
+      evaluate_force_field(in.P, in.x, column(in.w), column(in.q), species, got, work);
       const ForceTerms want = plain_forces(in);
 
       expect_same_bits(got.F_lj.data(), want.F_lj.data(), 3, where + " F_lj");

@@ -28,7 +28,7 @@ ForceTerms evaluate(const std::vector<double>& P, const Vec3& x, const std::vect
   GasSpecies species{column(A), column(B), kappa, 1.0};
   ForceTerms out;
   ForceWork work;
-  evaluate_tm_forces(P, x, column(w), column(q), species, out, work);
+  evaluate_force_field(P, x, column(w), column(q), species, out, work);
   return out;
 }
 
@@ -180,11 +180,11 @@ TEST(ForceField, ReusedWorkFollowsAChangeOfAtomCount) {
   const GasSpecies species{column(A), column(B), 1.7, 1.0};
   ForceTerms out;
   ForceWork work;
-  evaluate_tm_forces(kIon, x, column(w), column(q), species, out, work);
-  evaluate_tm_forces(one_atom, x, column(w), column(q), species, out, work);
+  evaluate_force_field(kIon, x, column(w), column(q), species, out, work);
+  evaluate_force_field(one_atom, x, column(w), column(q), species, out, work);
   EXPECT_EQ(out.lj_atom, fresh_one.lj_atom);
   EXPECT_EQ(out.a_dip, fresh_one.a_dip);
-  evaluate_tm_forces(kIon, x, column(w), column(q), species, out, work);
+  evaluate_force_field(kIon, x, column(w), column(q), species, out, work);
   EXPECT_EQ(out.dip_atom, fresh_three.dip_atom);
   EXPECT_EQ(out.F_lj, fresh_three.F_lj);
 }

@@ -25,15 +25,15 @@ constexpr double kD = TmFixture::kSphere;
 // The join operations on a fixture's gas, with the ion at rest at its place.
 struct JoinBench {
   TmFixture f;
-  TmGas gas;
-  TmTrajectory tr{f.state.ion_pos, f.state.ion_vel};
+  TrajectoryGas gas;
+  TrajectoryState tr{f.state.ion_pos, f.state.ion_vel};
   JoinTable table;
 
   // Gas molecules at the given offsets from the ion; molecule 1 is the partner.
   void build(const std::vector<Vec3>& offsets, const std::vector<Vec3>& velocities) {
     for (std::size_t i = 0; i < offsets.size(); ++i) f.add_gas(offsets[i], velocities[i]);
     f.close_box();
-    gas = TmGas{f.state.gas_pos, f.state.gas_vel, f.state.events};
+    gas = TrajectoryGas{f.state.gas_pos, f.state.gas_vel, f.state.events};
     tr.dt = kStep;
     tr.budget = f.params.t_finalb;
     tr.restart = 1;
@@ -41,9 +41,9 @@ struct JoinBench {
     for (std::size_t j = 0; j < tr.P.size(); ++j) tr.P[j] += f.state.ion_pos[j % 3];
     join_prepare(table, f.params.multmax, f.state.gas_n(), f.state.nat());
   }
-  TmContext ctx() { return TmContext{f.params, testing::column_view(f.atom_ones), f.state.contact_sq, f.host}; }
+  TrajectoryContext ctx() { return TrajectoryContext{f.params, testing::column_view(f.atom_ones), f.state.contact_sq, f.host}; }
   void search() {
-    const TmContext c = ctx();
+    const TrajectoryContext c = ctx();
     join_search(table, tr, gas, c, 1);
   }
 };
@@ -111,7 +111,7 @@ TEST(Joining, JoiningRaisesTheBudgetRestartsAndFillsTheCapacity) {
     jb.f.params.multmax = k.multmax;
     jb.f.params.velpotincrease = 1.5;
     jb.build({{0.1 * kD, 0, 0}, {0.5 * kD, 0, 0}, {0, 0.5 * kD, 0}}, {{0, 0, 0}, {10, 20, 30}, {0, 0, 0}});
-    const TmContext c = jb.ctx();
+    const TrajectoryContext c = jb.ctx();
     const double budget = jb.tr.budget;
     join_molecule(jb.table, jb.tr, jb.gas, c, 2);
     EXPECT_EQ(jb.tr.restart, 0);
@@ -145,7 +145,7 @@ TEST(Joining, BackOffPutsTheMoleculeNearTheSurface) {
     jb.f.params.to_surface = 1;
     const double speed = k.pass * kD / (5 * kStep);
     jb.build({{0, 0.1 * kD, 0}, {k.start * kD, 0, 0}}, {{0, 0, 0}, {-speed, 0, 0}});
-    const TmContext c = jb.ctx();
+    const TrajectoryContext c = jb.ctx();
     join_molecule(jb.table, jb.tr, jb.gas, c, 2);
     EXPECT_NEAR(jb.table.pos[0][0] - jb.tr.x_ion[0], k.expected * kD, 1e-12 * kD) << k.name;
     EXPECT_EQ(jb.table.pos[0][1], jb.tr.x_ion[1]) << k.name;
@@ -157,7 +157,7 @@ TEST(Joining, BackOffThatCannotReachTheSurfaceEndsWithAnError) {
   jb.f.params.to_surface = 1;
   // Each pass moves it by 5e-21 m: far too slow to get out.
   jb.build({{0, 0.1 * kD, 0}, {0.5 * kD, 0, 0}}, {{0, 0, 0}, {-1e-6, 0, 0}});
-  const TmContext c = jb.ctx();
+  const TrajectoryContext c = jb.ctx();
   try {
     join_molecule(jb.table, jb.tr, jb.gas, c, 2);
     FAIL() << "no error";
@@ -171,7 +171,7 @@ TEST(Joining, LeavingCostsTheBudgetOnceAndComingBackIsFree) {
   JoinBench jb;
   jb.f.params.multmax = 2;
   jb.build({{0.1 * kD, 0, 0}, {0.5 * kD, 0, 0}, {0, 0.6 * kD, 0}}, at_rest(3));
-  const TmContext c = jb.ctx();
+  const TrajectoryContext c = jb.ctx();
   join_molecule(jb.table, jb.tr, jb.gas, c, 2);
   join_molecule(jb.table, jb.tr, jb.gas, c, 3);
   const double budget = jb.tr.budget;

@@ -117,8 +117,8 @@ struct TmFixture {
     for (double w : walls) state.events.event_code.push_back(n2 + w);
   }
 
-  TmOutcome run(std::int64_t partner, double b, TmTrace* trace = nullptr, double E = 0) {
-    return run_tm_encounter(state, params, atom_ones, partner, b, E, host, trace);
+  TrajectoryOutcome run(std::int64_t partner, double b, TrajectoryTrace* trace = nullptr, double E = 0) {
+    return traced_trajectory_encounter(state, params, atom_ones, partner, b, E, host, trace);
   }
 };
 

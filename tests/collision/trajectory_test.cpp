@@ -39,12 +39,12 @@ TEST(Trajectory, WithoutForcesTheMotionIsExactForConstantFieldAcceleration) {
   const Vec3 x0 = f.state.ion_pos;
   const Vec3 xp0{x0[0] + offset[0], x0[1] + offset[1], x0[2] + offset[2]};
 
-  TmTrace trace;
-  const TmOutcome out = f.run(1, b, &trace);
+  TrajectoryTrace trace;
+  const TrajectoryOutcome out = f.run(1, b, &trace);
 
   ASSERT_GE(trace.steps.size(), 30u);
   double t = 0;
-  for (const TmTrace::Step& s : trace.steps) {
+  for (const TrajectoryTrace::Step& s : trace.steps) {
     t += s.dt;
     EXPECT_NEAR(s.x_ion[0], x0[0] + v0[0] * t + b * t * t, 1e-21);
     EXPECT_NEAR(s.x_ion[1], x0[1] + v0[1] * t, 1e-21);
@@ -87,8 +87,8 @@ TEST(Trajectory, EncountersThatEndAfterOneStep) {
     f.add_gas({2e-8, 0, 0}, {0, 0, 0});
     f.set_events({k.first_event}, {2}, {4});
     f.close_box();
-    TmTrace trace;
-    const TmOutcome out = f.run(1, 0, &trace);
+    TrajectoryTrace trace;
+    const TrajectoryOutcome out = f.run(1, 0, &trace);
     EXPECT_EQ(out.t_m, k.expected_t_m) << k.name;
     EXPECT_EQ(trace.iterations, 1) << k.name;
     EXPECT_EQ(out.count, 1) << k.name;
@@ -131,7 +131,7 @@ TEST(Trajectory, WallEventsCutTheStepAndAreProcessedAtItsEnd) {
   f.set_events({0.3 * kStep, 1.7 * kStep}, {2, 3}, {4, 5});
   const CopyState before = f.state;
 
-  TmTrace trace;
+  TrajectoryTrace trace;
   f.run(1, 0, &trace);
 
   ASSERT_GE(trace.steps.size(), 4u);
@@ -177,8 +177,8 @@ TEST(Trajectory, JoiningCapacity) {
     f.add_gas({5e-8, 0, 0}, {0, 0, 1000});
     f.close_box();
     f.set_events({3.5 * kStep}, {4}, {6});
-    TmTrace trace;
-    const TmOutcome out = f.run(1, 0, &trace);
+    TrajectoryTrace trace;
+    const TrajectoryOutcome out = f.run(1, 0, &trace);
     const std::string label = "multmax " + std::to_string(k.multmax) + ", t_step_multi " + std::to_string(k.t_step_multi);
 
     EXPECT_EQ(out.count, k.count) << label;
@@ -191,7 +191,7 @@ TEST(Trajectory, JoiningCapacity) {
     EXPECT_LT(out.t_m, 5 * kStep * k.count + 1.01 * kStep) << label;
 
     bool cut = false;
-    for (const TmTrace::Step& s : trace.steps) cut = cut || s.dt < kStep;
+    for (const TrajectoryTrace::Step& s : trace.steps) cut = cut || s.dt < kStep;
     if (k.full == 1) {
       // Filled at the first step: no step change and no countdown afterwards.
       EXPECT_FALSE(cut) << label;
@@ -219,8 +219,8 @@ TEST(Trajectory, BoxReturnMovesPartnerAndJoinedMoleculeWithTheIon) {
   f.close_box();
   const Vec3 unwrapped_before = f.state.unwrapped_pos;
 
-  TmTrace trace;
-  const TmOutcome out = f.run(1, 0, &trace);
+  TrajectoryTrace trace;
+  const TrajectoryOutcome out = f.run(1, 0, &trace);
 
   ASSERT_EQ(out.count, 2);
   EXPECT_LT(f.state.ion_pos[0], 0.5 * 3e-7);  // the ion did jump back
@@ -259,8 +259,8 @@ TEST(Trajectory, PartnerLeavesWithItsScaledEntrySpeed) {
     TmFixture f;
     make_interacting(f, factor);
     const Vec3 gas_v{f.state.gas_vel[0], f.state.gas_vel[1], f.state.gas_vel[2]};
-    TmTrace trace;
-    const TmOutcome out = f.run(1, 0, &trace);
+    TrajectoryTrace trace;
+    const TrajectoryOutcome out = f.run(1, 0, &trace);
     ASSERT_GT(trace.steps.size(), 100u);
     EXPECT_LT(out.t_m, f.params.t_finalb);  // it left the sphere
     EXPECT_NEAR(norm(out.v_p), factor * norm(gas_v), 1e-13 * norm(gas_v)) << factor;
@@ -272,13 +272,13 @@ TEST(Trajectory, PartnerLeavesWithItsScaledEntrySpeed) {
 TEST(Trajectory, ConservesMomentumAndAngularMomentumThroughTheEncounter) {
   TmFixture f;
   make_interacting(f, 1.0);
-  TmTrace trace;
+  TrajectoryTrace trace;
   f.run(1, 0, &trace);
   ASSERT_GT(trace.steps.size(), 100u);
 
   const double m_w = f.params.m_w;
   const double m_p = f.params.mg;
-  auto momentum = [&](const TmTrace::Step& s) {
+  auto momentum = [&](const TrajectoryTrace::Step& s) {
     Vec3 p;
     for (int c = 0; c < 3; ++c) p[c] = m_w * s.v_ion[c] + m_p * s.v_p[c];
     return p;
@@ -287,7 +287,7 @@ TEST(Trajectory, ConservesMomentumAndAngularMomentumThroughTheEncounter) {
     return Vec3{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
   };
   const Vec3 origin = trace.steps.front().x_ion;
-  auto angular = [&](const TmTrace::Step& s) {
+  auto angular = [&](const TrajectoryTrace::Step& s) {
     const Vec3 li = cross(minus(s.x_ion, origin), s.v_ion);
     const Vec3 lp = cross(minus(s.x_p, origin), s.v_p);
     Vec3 l;
@@ -297,7 +297,7 @@ TEST(Trajectory, ConservesMomentumAndAngularMomentumThroughTheEncounter) {
   const Vec3 p0 = momentum(trace.steps.front());
   const Vec3 l0 = angular(trace.steps.front());
   double spin_change = 0, momentum_change = 0, drift_p = 0, drift_l = 0;
-  for (const TmTrace::Step& s : trace.steps) {
+  for (const TrajectoryTrace::Step& s : trace.steps) {
     spin_change = std::max(spin_change, norm(minus(s.ang_mom, trace.steps.front().ang_mom)));
     momentum_change = std::max(momentum_change, m_p * norm(minus(s.v_p, trace.steps.front().v_p)));
     drift_p = std::max(drift_p, norm(minus(momentum(s), p0)));
@@ -326,9 +326,9 @@ TEST(Trajectory, LeavesTheCopysGasAndEventsAsTheyWere) {
   f.params.t_step_multi = 10 * kStep;
   const CopyState before = f.state;
 
-  TmTrace trace;
+  TrajectoryTrace trace;
   double count = 0;
-  atom_collTMnoFigBeeman(f.state, f.params, f.atom_ones, 1, 0, 0, f.host, count);
+  trajectory_encounter(f.state, f.params, f.atom_ones, 1, 0, 0, f.host, count);
   EXPECT_EQ(count, 2);
   f.state = before;
   f.run(1, 0, &trace);
@@ -348,7 +348,7 @@ TEST(Trajectory, PartnerAtRestLeavesAtRest) {
   f.params.t_finalb = 3 * kStep;
   f.add_gas({3e-10, 0, 0}, {0, 0, 0});
   f.close_box();
-  const TmOutcome out = f.run(1, 0);
+  const TrajectoryOutcome out = f.run(1, 0);
   for (int c = 0; c < 3; ++c) EXPECT_EQ(out.v_p[c], 0.0) << c;
 }
 
@@ -357,8 +357,8 @@ TEST(Trajectory, NaNDistanceLeavesOnlyTheBudgetToEndTheCall) {
   f.params.t_finalb = 4 * kStep;
   f.add_gas({3e-10, 0, 0}, {std::numeric_limits<double>::quiet_NaN(), 0, 0});
   f.close_box();
-  TmTrace trace;
-  const TmOutcome out = f.run(1, 0, &trace);
+  TrajectoryTrace trace;
+  const TrajectoryOutcome out = f.run(1, 0, &trace);
   EXPECT_GE(trace.iterations, 4);
   EXPECT_GE(out.t_m, 4 * kStep * (1 - 1e-12));
 }

@@ -177,13 +177,13 @@ TEST(RepeatRule, SixthContactWithTheSamePartnerDisplacesIt) {
     double next_from_start = 4 * head_before;
     // Contacts 2 to 5 with the same partner only count.
     for (int contact = 2; contact <= 5; ++contact) {
-      repeat_rule(w.state, 2, 2, c.phase, counter, next, next_from_start, w.host);
+      displace_repeated_partner(w.state, 2, 2, c.phase, counter, next, next_from_start, w.host);
       EXPECT_EQ(counter, contact);
     }
     EXPECT_EQ(w.gas_pos(2), before);
     EXPECT_EQ(next, head_before);
 
-    repeat_rule(w.state, 2, 2, c.phase, counter, next, next_from_start, w.host);
+    displace_repeated_partner(w.state, 2, 2, c.phase, counter, next, next_from_start, w.host);
     EXPECT_EQ(counter, 1);
     EXPECT_NE(w.gas_pos(2), before);
     const double head_after = w.state.events.event_time[0];
@@ -209,7 +209,7 @@ TEST(RepeatRule, ADifferentPartnerRestartsTheCount) {
   double next = 1;
   double next_from_start = 2;
   const std::vector<double> gas_before = w.state.gas_pos;
-  repeat_rule(w.state, 1, 2, FlightPhase::approach, counter, next, next_from_start, w.host);
+  displace_repeated_partner(w.state, 1, 2, FlightPhase::approach, counter, next, next_from_start, w.host);
   EXPECT_EQ(counter, 1);
   EXPECT_EQ(w.state.gas_pos, gas_before);
   EXPECT_EQ(next, 1);

@@ -123,7 +123,7 @@ struct Scene {
       if (p.d2 < 0) ++count;
     }
     CountingHost host;
-    const double t = ParticlecollF2(ion_pos, ion_vel, gas_pos, gas_vel, D * D, d2.data(),
+    const double t = earliest_contact_time(ion_pos, ion_vel, gas_pos, gas_vel, D * D, d2.data(),
                                     static_cast<std::int64_t>(particles.size()), b, count, partner, host);
     polls = host.polls;
     return t;
@@ -133,7 +133,7 @@ struct Scene {
 
 Vec3 minus(Vec3 a, Vec3 b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
-TEST(ParticlecollF2, ContactTimeOfTheQuarticWithTheField) {
+TEST(EarliestContactTime, ContactTimeOfTheQuarticWithTheField) {
   Scene s;
   s.ion_vel = {-100, 0, 0};
   s.b = 2e16;
@@ -155,7 +155,7 @@ TEST(ParticlecollF2, ContactTimeOfTheQuarticWithTheField) {
   EXPECT_EQ(polls, 1);
 }
 
-TEST(ParticlecollF2, WithoutFieldTheQuadraticDecides) {
+TEST(EarliestContactTime, WithoutFieldTheQuadraticDecides) {
   struct Case {
     const char* name;
     Vec3 pos, vel;
@@ -183,7 +183,7 @@ TEST(ParticlecollF2, WithoutFieldTheQuadraticDecides) {
   }
 }
 
-TEST(ParticlecollF2, NoRootKeepsTheBoundAndTheNearestAsPartner) {
+TEST(EarliestContactTime, NoRootKeepsTheBoundAndTheNearestAsPartner) {
   Scene s;
   s.particles = {{{2.9e-10, 0, 0}, {0, 0, 0}, -1e-21},   // at rest relative to the ion
                  {{0, 2.8e-10, 0}, {0, 0, 0}, -3e-21},   // nearest
@@ -198,7 +198,7 @@ TEST(ParticlecollF2, NoRootKeepsTheBoundAndTheNearestAsPartner) {
   EXPECT_EQ(polls, 2);
 }
 
-TEST(ParticlecollF2, EqualContactTimesGoToTheLaterProcessed) {
+TEST(EarliestContactTime, EqualContactTimesGoToTheLaterProcessed) {
   // Two mirror-image approaches give identical coefficients.
   const Vec3 pos_a{3.1e-10, 0, 0}, vel_a{-3000, 0, 0};
   const Vec3 pos_b{0, 3.1e-10, 0}, vel_b{0, -3000, 0};
@@ -217,7 +217,7 @@ TEST(ParticlecollF2, EqualContactTimesGoToTheLaterProcessed) {
   }
 }
 
-TEST(ParticlecollF2, ContactsBeyondTheSubStepAreNotTaken) {
+TEST(EarliestContactTime, ContactsBeyondTheSubStepAreNotTaken) {
   Scene s;
   // Nearest: would touch only after 2e-13 s. Second: touches at about 5e-14 s.
   s.particles = {{{3.2e-10, 0, 0}, {-100, 0, 0}, -2e-21}, {{0, 3.15e-10, 0}, {0, -300, 0}, -1e-21}};

@@ -56,7 +56,7 @@ struct World {
       s.events.event_particle.push_back(static_cast<double>(i));
       s.events.event_code.push_back(static_cast<double>(n * n) + w.wall);
     }
-    restore_head(s.events);
+    move_earliest_event_to_front(s.events);
     s.ion_pos = s.ref_pos = ion_pos;
     s.ion_vel = s.mean_vel = ion_vel;
     masses.assign(n, gas_mass);

@@ -27,7 +27,7 @@ constexpr double kSubStep = 9e-14;
 double run(World& w, double k = 1) {
   static const std::vector<double> atom_ones;
   FlightScratch scratch;
-  return balls4DtrialFieldparforTM(w.state, w.params, atom_ones, k, scratch, w.host);
+  return advance_copy_one_step(w.state, w.params, atom_ones, k, scratch, w.host);
 }
 
 // The copy after the free flights by the given times, each by the formulas
@@ -88,7 +88,7 @@ TEST(FlightRoutine, FreeIntervalIsWalkedInSubStepsThenOneFinalAdvance) {
   // The reference: the interval that follows the head reflection, walked by
   // the free-flight formulas.
   CopyState expected = w.state;
-  wallcollFnocoll(expected.events, expected.gas_vel, expected.gas_pos, expected.wall_lo, expected.wall_hi,
+  reflect_at_next_wall(expected.events, expected.gas_vel, expected.gas_pos, expected.wall_lo, expected.wall_hi,
                   expected.gas_count);
   const double T = expected.events.event_time[0];
   ASSERT_NEAR(T, 2.9e-11, 1e-20);
@@ -145,7 +145,7 @@ TEST(FlightRoutine, BoxReturnBetweenIntervals) {
     SCOPED_TRACE(c.name);
     World w(kBox, quiet_gas(), kContact, c.start, c.velocity, 4.65e-26, 1e-25);
     CopyState expected = w.state;
-    wallcollFnocoll(expected.events, expected.gas_vel, expected.gas_pos, expected.wall_lo, expected.wall_hi,
+    reflect_at_next_wall(expected.events, expected.gas_vel, expected.gas_pos, expected.wall_lo, expected.wall_hi,
                     expected.gas_count);
     const double T = expected.events.event_time[0];
     walk(expected, interval_times(T), 0);
@@ -194,7 +194,7 @@ TEST(FlightRoutine, ContactThatOverrunsTheStepLeavesNegativeCarry) {
   World second(kBox, {{{0.2e-6, 0.2e-6, 1e-18}, {0, 0, -1}}, {{start2[0] + d0, 0.5e-6, 0.5e-6}, {-v, 0, 0}}},
                kContact, start2, {0, 0, 0}, 4.65e-26, 5e-25);
   second.state.wall_lo[3] = start2[0] + d0 - v * T;
-  colltransnocoll(second.state.events, second.state.gas_vel, second.state.gas_pos, second.state.wall_lo,
+  reschedule_particle(second.state.events, second.state.gas_vel, second.state.gas_pos, second.state.wall_lo,
                   second.state.wall_hi, second.state.gas_count, 2);
   ASSERT_EQ(second.state.events.event_particle[0], 1);
 

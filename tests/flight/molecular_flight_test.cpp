@@ -120,7 +120,7 @@ struct MolecularWorld {
   double run(double timestep, double k = 1) {
     w.params.timestep = timestep;
     FlightScratch scratch;
-    return balls4DtrialFieldparforTM(w.state, w.params, atom_ones, k, scratch, w.host);
+    return advance_copy_one_step(w.state, w.params, atom_ones, k, scratch, w.host);
   }
 };
 
@@ -131,7 +131,7 @@ void fly(CopyState& s, const ParameterRecord& p, double t, bool molecular) {
   const double a = p.E_0 * 1.602e-19 / p.m_w;
   const double b = a / 2;
   if (molecular)
-    Rotating(p.E_0, s.charge_arm, s.ang_vel, s.atoms_space, t, s.ang_mom, s.charge_arm_body, s.quat,
+    rotate_under_field(p.E_0, s.charge_arm, s.ang_vel, s.atoms_space, t, s.ang_mom, s.charge_arm_body, s.quat,
              s.inv_inertia_body, s.atoms_body, p.enhance);
   s.ion_pos[0] = ((t * t) * b + t * s.ion_vel[0]) + s.ion_pos[0];
   s.ion_pos[1] = t * s.ion_vel[1] + s.ion_pos[1];
@@ -158,7 +158,7 @@ double first_contact(const CopyState& s, const ParameterRecord& p, double& partn
     if (d2[j] < 0) overlaps += 1;
   }
   if (overlaps == 0) return kSubStep;
-  return ParticlecollF2(s.ion_pos, s.ion_vel, s.gas_pos, s.gas_vel, s.contact_sq, d2.data(),
+  return earliest_contact_time(s.ion_pos, s.ion_vel, s.gas_pos, s.gas_vel, s.contact_sq, d2.data(),
                         static_cast<std::int64_t>(n), b, overlaps, partner, host);
 }
 
@@ -178,7 +178,7 @@ struct ContactReference {
 void reference_contact(MolecularWorld& m, ContactReference& r) {
   r.flown = m.w.state;
   CopyState& f = r.flown;
-  wallcollFnocoll(f.events, f.gas_vel, f.gas_pos, f.wall_lo, f.wall_hi, f.gas_count);
+  reflect_at_next_wall(f.events, f.gas_vel, f.gas_pos, f.wall_lo, f.wall_hi, f.gas_count);
   r.next0 = f.events.event_time[0];
   double partner = 0;
   r.t_c = first_contact(f, m.w.params, partner, m.w.host);
@@ -189,10 +189,10 @@ void reference_contact(MolecularWorld& m, ContactReference& r) {
   const double b = kField * 1.602e-19 / kIonMass / 2;
   if (uses_hard_sphere_atoms(m.w.params)) {
     HardSphereOutcome outcome;
-    r.t_m = hard_sphere_encounter(r.ref, m.w.params, 2, b, kField, m.w.host, kHardSphereMaxSteps, &outcome);
+    r.t_m = hard_sphere_encounter_with_limit(r.ref, m.w.params, 2, b, kField, m.w.host, kHardSphereMaxSteps, &outcome);
     r.impulses = outcome.impulses;
   } else {
-    r.t_m = atom_collTMnoFigBeeman(r.ref, m.w.params, m.atom_ones, 2, b, kField, m.w.host, r.count);
+    r.t_m = trajectory_encounter(r.ref, m.w.params, m.atom_ones, 2, b, kField, m.w.host, r.count);
   }
 }
 
@@ -410,7 +410,7 @@ TEST(MolecularFlight, IonTurnsDuringFreeFlightOnlyInMolecularMode) {
     const CopyState before = s;
 
     CopyState ref = s;
-    wallcollFnocoll(ref.events, ref.gas_vel, ref.gas_pos, ref.wall_lo, ref.wall_hi, ref.gas_count);
+    reflect_at_next_wall(ref.events, ref.gas_vel, ref.gas_pos, ref.wall_lo, ref.wall_hi, ref.gas_count);
     const double T = ref.events.event_time[0];
     for (double t : interval_times(T)) fly(ref, m.w.params, t, c.turns);
 

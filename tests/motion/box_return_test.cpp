@@ -42,7 +42,7 @@ struct Box {
       events.event_particle.push_back(j);
       events.event_code.push_back(N * N + w.wall);
     }
-    restore_head(events);
+    move_earliest_event_to_front(events);
   }
   GasArrays arrays() { return GasArrays{pos, vel, events, lo, hi, radius, N, contact_sq}; }
   Vec3 at(int j) const { return {pos[3 * (j - 1)], pos[3 * (j - 1) + 1], pos[3 * (j - 1) + 2]}; }
@@ -200,7 +200,7 @@ TEST(ReturnToBoxb, ReportsTheHeadTimeOnlyAfterAScatter) {
     box.schedule();
     Vec3 P{0.5 * kUx, 0.5, 0.5};
     double s = 7;
-    EXPECT_EQ(return_to_boxb(P, box.arrays(), s, host), 0.0);
+    EXPECT_EQ(return_to_box_in_encounter(P, box.arrays(), s, host), 0.0);
     EXPECT_EQ(s, 0.0);
   }
   {
@@ -211,7 +211,7 @@ TEST(ReturnToBoxb, ReportsTheHeadTimeOnlyAfterAScatter) {
     Vec3 P{0.05 * kUx, 0.5, 0.5};  // lands on particle 2
     double s = 7;
     seed_stream(8);
-    const double h = return_to_boxb(P, box.arrays(), s, host);
+    const double h = return_to_box_in_encounter(P, box.arrays(), s, host);
     const std::vector<double> u = uniforms_from(8, 3);
     ASSERT_FALSE(box.overlaps({u[0] * kUx, u[1] * kUy, u[2] * kUz}, P)) << "pick another seed";
     EXPECT_EQ(P[0], 0.6 * kUx);

@@ -96,7 +96,7 @@ TEST(RestoreHead, MovesTheFirstSmallestToTheFront) {
       codes.push_back(100.0 + static_cast<double>(e));
     }
     EventList list = make_list(c.times, particles, codes);
-    restore_head(list);
+    move_earliest_event_to_front(list);
     const std::size_t m = static_cast<std::size_t>(c.head_particle) - 1;
     EXPECT_EQ(list.event_particle[0], c.head_particle) << c.name;
     EXPECT_EQ(list.event_code[0], 100.0 + static_cast<double>(m)) << c.name;
@@ -136,7 +136,7 @@ TEST(WallcollFnocoll, OneAxisBouncesBetweenOppositeWalls) {
 
     // Schedule it from scratch: particle 2 holds entry 2 behind a later one.
     EventList list = make_list({10.0, 99.0}, {3.0, 2.0}, {N * N + 1, N * N + 1});
-    colltransnocoll(list, gas.vel, gas.pos, gas.lo, gas.hi, N, 2.0);
+    reschedule_particle(list, gas.vel, gas.pos, gas.lo, gas.hi, N, 2.0);
     const double first = c.speed > 0 ? (edge - p[c.axis]) / c.speed : (0 - p[c.axis]) / c.speed;
     ASSERT_EQ(list.event_particle[0], 2.0) << c.axis;
     EXPECT_EQ(list.event_time[0], first);
@@ -145,7 +145,7 @@ TEST(WallcollFnocoll, OneAxisBouncesBetweenOppositeWalls) {
     // The flight brings it to the wall; the hit reflects it.
     gas.pos[3 + c.axis] = c.speed > 0 ? edge : 0.0;
     for (double& t : list.event_time) t -= first;
-    wallcollFnocoll(list, gas.vel, gas.pos, gas.lo, gas.hi, N);
+    reflect_at_next_wall(list, gas.vel, gas.pos, gas.lo, gas.hi, N);
     EXPECT_EQ(gas.vel[3 + c.axis], -c.speed);
     ASSERT_EQ(list.event_particle[0], 2.0);
     EXPECT_EQ(list.event_time[0], edge / std::fabs(c.speed));
@@ -160,7 +160,7 @@ TEST(WallcollFnocoll, TakesOnlyTheAxisFromTheCode) {
   Gas gas(2);
   gas.set(1, {3.0, 0.5, 0.5}, {1.0, 0.25, 0});
   EventList list = make_list({0.0}, {1.0}, {4 + 1.0});  // N^2 + 1: upper x, numbered upper-first
-  wallcollFnocoll(list, gas.vel, gas.pos, gas.lo, gas.hi, gas.N);
+  reflect_at_next_wall(list, gas.vel, gas.pos, gas.lo, gas.hi, gas.N);
   EXPECT_EQ(gas.vel[0], -1.0);
   EXPECT_EQ(gas.vel[1], 0.25);
   EXPECT_EQ(list.event_time[0], 2.0);  // upper y: (1 - 0.5)/0.25
@@ -173,7 +173,7 @@ TEST(WallcollFnocoll, ParticleWhoseTimeIsStillPositiveIsReflectedWhereItStands) 
   gas.set(2, {1.5, 0.5, 0.5}, {0, 0, 0.1});
   const double N = gas.N;
   EventList list = make_list({1.0, 5.0}, {1.0, 2.0}, {N * N + 4, N * N + 6});
-  wallcollFnocoll(list, gas.vel, gas.pos, gas.lo, gas.hi, N);
+  reflect_at_next_wall(list, gas.vel, gas.pos, gas.lo, gas.hi, N);
   EXPECT_EQ(gas.pos[0], 1.0);
   EXPECT_EQ(gas.vel[0], -2.0);
   EXPECT_EQ(list.event_time[0], 0.5);  // back to x = 0 from x = 1
@@ -185,7 +185,7 @@ TEST(Colltransnocoll, ParticleComingToRestGivesUpTheHead) {
   Gas gas(3);
   const double N = gas.N;
   EventList list = make_list({0.0, 5.0, 2.0}, {1.0, 2.0, 3.0}, {N * N + 4, N * N + 2, N * N + 6});
-  colltransnocoll(list, gas.vel, gas.pos, gas.lo, gas.hi, N, 1.0);  // particle 1 is at rest
+  reschedule_particle(list, gas.vel, gas.pos, gas.lo, gas.hi, N, 1.0);  // particle 1 is at rest
   EXPECT_EQ(list.event_particle[0], 3.0);
   EXPECT_EQ(list.event_time[0], 2.0);
   EXPECT_EQ(list.event_particle[2], 1.0);
@@ -199,7 +199,7 @@ TEST(Colltransnocoll, UnknownParticleOnlyTriggersTheHeadSearch) {
   gas.set(4, {1.0, 0.5, 0.5}, {1.0, 0, 0});
   const double N = gas.N;
   EventList list = make_list({5.0, 2.0, 7.0}, {1.0, 2.0, 3.0}, {17, 18, 19});
-  colltransnocoll(list, gas.vel, gas.pos, gas.lo, gas.hi, N, 4.0);
+  reschedule_particle(list, gas.vel, gas.pos, gas.lo, gas.hi, N, 4.0);
   EXPECT_EQ(list.event_time, (std::vector<double>{2.0, 5.0, 7.0}));
   EXPECT_EQ(list.event_particle, (std::vector<double>{2.0, 1.0, 3.0}));
   EXPECT_EQ(list.event_code, (std::vector<double>{18, 17, 19}));

@@ -158,7 +158,7 @@ TEST(RotationEquivalence, RotatingMatchesThePlainFormBitForBit) {
       const std::string where = "nat " + std::to_string(nat) + " trial " + std::to_string(trial);
 
       Ion got = start, want = start;
-      Rotating(E, got.arm, got.w, got.atoms_space, dt, got.L, got.arm_body, got.quat, got.inv_inertia,
+      rotate_under_field(E, got.arm, got.w, got.atoms_space, dt, got.L, got.arm_body, got.quat, got.inv_inertia,
                got.atoms_body, enhance);
       plain::rotating(E, want.arm, want.w, want.atoms_space, dt, want.L, want.arm_body, want.quat,
                       want.inv_inertia, want.atoms_body, enhance);
@@ -166,7 +166,7 @@ TEST(RotationEquivalence, RotatingMatchesThePlainFormBitForBit) {
 
       Ion fixed = start;
       want = start;
-      Rotating_fixed_step(E, fixed.arm, fixed.w, fixed.atoms_space, fixed.L, fixed.arm_body, fixed.quat,
+      rotate_hard_sphere_step(E, fixed.arm, fixed.w, fixed.atoms_space, fixed.L, fixed.arm_body, fixed.quat,
                           fixed.inv_inertia, fixed.atoms_body, enhance);
       plain::rotating(E, want.arm, want.w, want.atoms_space, 1e-14, want.L, want.arm_body, want.quat,
                       want.inv_inertia, want.atoms_body, enhance);
@@ -189,7 +189,7 @@ TEST(RotationEquivalence, RotatingtMatchesThePlainFormBitForBit) {
       const std::string where = "nat " + std::to_string(nat) + " trial " + std::to_string(trial);
 
       Ion got = start, want = start;
-      Rotatingt(E, got.arm, got.atoms_space, h, got.L, got.arm_body, got.quat, got.inv_inertia, got.atoms_body,
+      rotate_with_half_kick(E, got.arm, got.atoms_space, h, got.L, got.arm_body, got.quat, got.inv_inertia, got.atoms_body,
                 tau_ext, enhance);
       plain::rotating_t(E, want.arm, want.atoms_space, h, want.L, want.arm_body, want.quat, want.inv_inertia,
                         want.atoms_body, tau_ext, enhance);
@@ -207,7 +207,7 @@ TEST(RotationEquivalence, RepeatedStepsStayIdentical) {
     Ion got = make_ion(r, nat, 0);
     Ion want = got;
     for (int step = 0; step < 500; ++step) {
-      Rotating(2e4, got.arm, got.w, got.atoms_space, 1e-14, got.L, got.arm_body, got.quat, got.inv_inertia,
+      rotate_under_field(2e4, got.arm, got.w, got.atoms_space, 1e-14, got.L, got.arm_body, got.quat, got.inv_inertia,
                got.atoms_body, 1.0);
       plain::rotating(2e4, want.arm, want.w, want.atoms_space, 1e-14, want.L, want.arm_body, want.quat,
                       want.inv_inertia, want.atoms_body, 1.0);

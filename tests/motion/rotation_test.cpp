@@ -18,7 +18,7 @@ constexpr double kCharge = 1.602e-19;
 struct Ion {
   Vec3 charge_arm_body = {1.2e-10, -0.4e-10, 0.7e-10};
   Vec3 charge_arm{};
-  Vec3 ang_vel = {5.0, -6.0, 7.0};  // stale value, overwritten by Rotating
+  Vec3 ang_vel = {5.0, -6.0, 7.0};  // stale value, overwritten by rotate_under_field
   Vec3 ang_mom = {3e-33, -1e-33, 2e-33};
   Quat quat{};
   Mat3 inv_inertia = {1.0e43, 0.1e43, -0.05e43, 0.1e43, 2.0e43, 0.2e43, -0.05e43, 0.2e43, 1.5e43};
@@ -34,11 +34,11 @@ struct Ion {
   }
 
   void rotate(double E, double dt, double enhance) {
-    Rotating(E, charge_arm, ang_vel, atoms_space, dt, ang_mom, charge_arm_body, quat, inv_inertia, atoms_body,
+    rotate_under_field(E, charge_arm, ang_vel, atoms_space, dt, ang_mom, charge_arm_body, quat, inv_inertia, atoms_body,
              enhance);
   }
   void rotate_t(double E, double h, const Vec3& tau_ext, double enhance) {
-    Rotatingt(E, charge_arm, atoms_space, h, ang_mom, charge_arm_body, quat, inv_inertia, atoms_body, tau_ext,
+    rotate_with_half_kick(E, charge_arm, atoms_space, h, ang_mom, charge_arm_body, quat, inv_inertia, atoms_body, tau_ext,
               enhance);
   }
 };
@@ -79,7 +79,7 @@ TEST(QuaternionHelpers, MatrixVectorSumsColumnsInOrder) {
   expect_near3(cross({0, 2, 0}, {3, 0, 0}), {0, 0, -6}, 0.0);
 }
 
-TEST(Rotating, NothingTurnsWithoutMomentumOrTorque) {
+TEST(RotateUnderField, NothingTurnsWithoutMomentumOrTorque) {
   struct Case {
     double E, enhance;
   };
@@ -102,7 +102,7 @@ TEST(Rotating, NothingTurnsWithoutMomentumOrTorque) {
   }
 }
 
-TEST(Rotating, FreeRotationAboutPrincipalAxis) {
+TEST(RotateUnderField, FreeRotationAboutPrincipalAxis) {
   // Diagonal inverse inertia, L along each principal axis in turn, identity
   // orientation: the body turns about that axis at |w| = L / I.
   const double inertia[3] = {1e-43, 2e-43, 4e-43};
@@ -134,7 +134,7 @@ TEST(Rotating, FreeRotationAboutPrincipalAxis) {
   }
 }
 
-TEST(Rotating, FieldTorqueOnChargeArm) {
+TEST(RotateUnderField, FieldTorqueOnChargeArm) {
   // Torque = arm x (F, 0, 0) = (0, a_z F, -a_y F); L starts at 0, so one step
   // adds torque * dt.
   const double E = 3.0e4, dt = 2e-12;
@@ -155,7 +155,7 @@ TEST(Rotating, FieldTorqueOnChargeArm) {
   }
 }
 
-TEST(Rotating, StoredQuaternionIsNormalisedOnReading) {
+TEST(RotateUnderField, StoredQuaternionIsNormalisedOnReading) {
   Ion a, b;
   a.quat = {2, 0, 0, 0};
   b.quat = {1, 0, 0, 0};
@@ -171,7 +171,7 @@ TEST(Rotating, StoredQuaternionIsNormalisedOnReading) {
   EXPECT_NEAR(scaled_norm(a.quat.data(), 4), 1.0, 1e-15);
 }
 
-TEST(Rotating, AngularVelocityFollowsTheNewMomentum) {
+TEST(RotateUnderField, AngularVelocityFollowsTheNewMomentum) {
   Ion ion;
   ion.rotate(5e4, 1e-13, 1.0);
   expect_near3(ion.ang_vel, angular_velocity(ion.quat, ion.inv_inertia, ion.ang_mom), 1e-3);
@@ -181,7 +181,7 @@ TEST(Rotating, AngularVelocityFollowsTheNewMomentum) {
   EXPECT_GT(power, 0.0);
 }
 
-TEST(Rotating, NoAtomsGiveEmptyArray) {
+TEST(RotateUnderField, NoAtomsGiveEmptyArray) {
   Ion ion;
   ion.atoms_body.clear();
   ion.atoms_space = {1, 2, 3};
@@ -194,10 +194,10 @@ TEST(Rotating, NoAtomsGiveEmptyArray) {
   EXPECT_TRUE(twin.atoms_space.empty());
 }
 
-TEST(Rotating, FixedStepIsRotatingWithTenFemtoseconds) {
+TEST(RotateUnderField, FixedStepIsRotatingWithTenFemtoseconds) {
   Ion a, b;
   a.rotate(6e4, 1e-14, 1.0);
-  Rotating_fixed_step(6e4, b.charge_arm, b.ang_vel, b.atoms_space, b.ang_mom, b.charge_arm_body, b.quat,
+  rotate_hard_sphere_step(6e4, b.charge_arm, b.ang_vel, b.atoms_space, b.ang_mom, b.charge_arm_body, b.quat,
                       b.inv_inertia, b.atoms_body, 1.0);
   EXPECT_EQ(a.quat, b.quat);
   EXPECT_EQ(a.ang_mom, b.ang_mom);
@@ -205,7 +205,7 @@ TEST(Rotating, FixedStepIsRotatingWithTenFemtoseconds) {
   EXPECT_EQ(a.atoms_space, b.atoms_space);
 }
 
-TEST(Rotatingt, HalfStepTurnsAsFarAsRotatingWithHalfTheKick) {
+TEST(RotateWithHalfKick, HalfStepTurnsAsFarAsRotatingWithHalfTheKick) {
   for (double E : {0.0, 7e4, -2e5}) {
     Ion full, half;
     const double dt = 4e-13;
@@ -224,7 +224,7 @@ TEST(Rotatingt, HalfStepTurnsAsFarAsRotatingWithHalfTheKick) {
   }
 }
 
-TEST(Rotatingt, ExternalTorqueAddsToTheFieldTorque) {
+TEST(RotateWithHalfKick, ExternalTorqueAddsToTheFieldTorque) {
   const double E = 5e4, h = 1e-13;
   const Vec3 tau_ext = {2e-21, -1e-21, 4e-21};
   Ion ion;
