@@ -158,7 +158,7 @@ void join_move(JoinTable& table, const TrajectoryState& tr) {
   for (std::int64_t j = 0; j < used; ++j) {
     const std::size_t s = static_cast<std::size_t>(j);
     if (table.active[s] != 1) continue;
-    if (tr.restart == 0) {
+    if (tr.next_step == NextStep::verlet_start) {
       half_kick(table, s, dt);
       for (int c = 0; c < 3; ++c) table.pos[s][c] = table.pos[s][c] + table.vel[s][c] * dt;
     } else {
@@ -179,7 +179,7 @@ void join_kick_finish(JoinTable& table, const TrajectoryState& tr) {
   const double dt = tr.dt;
   const std::int64_t used = table.used(tr);
   const std::size_t n = static_cast<std::size_t>(table.slots);
-  if (tr.restart == 1) {
+  if (tr.next_step == NextStep::beeman) {
     for (std::int64_t j = 0; j < used; ++j) {
       const std::size_t s = static_cast<std::size_t>(j);
       if (table.active[s] != 1) continue;
@@ -288,10 +288,10 @@ void join_molecule(JoinTable& table, TrajectoryState& tr, const TrajectoryGas& g
     }
   }
 
-  tr.restart = 0;
+  tr.next_step = NextStep::verlet_start;
   table.active[s] = 1;
   tr.count += 1;
-  if (static_cast<double>(tr.count) > ctx.params.multmax) tr.full = 1;
+  if (static_cast<double>(tr.count) > ctx.params.multmax) tr.joining = Joining::full;
 }
 
 void join_shift(JoinTable& table, const TrajectoryState& tr, const Vec3& shift) {

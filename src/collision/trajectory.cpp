@@ -117,26 +117,26 @@ void return_ion_to_box(TrajectoryState& tr, JoinTable& table, TrajectoryGas& gas
 void control_time_step(TrajectoryState& tr, TrajectoryGas& gas, const CopyState& state, double timestep2) {
   if (gas.events.event_time.empty()) return;  // no wall event to cut at
   if (tr.dt >= gas.events.event_time[0]) {
-    if (tr.wall_state == 0) {
+    if (tr.wall_step == WallStep::clear) {
       tr.dt = gas.events.event_time[0];
       tr.h = tr.dt / 2;
-      tr.wall_state = 1;
-    } else if (tr.wall_state == 1) {
+      tr.wall_step = WallStep::cut_at_event;
+    } else if (tr.wall_step == WallStep::cut_at_event) {
       gas.events.event_time[0] = 0;
-      tr.wall_state = 2;
+      tr.wall_step = WallStep::event_due;
     }
   }
-  if (timestep2 > tr.dt && tr.wall_state == 2) {
+  if (timestep2 > tr.dt && tr.wall_step == WallStep::event_due) {
     reflect_at_next_wall(gas.events, gas.gas_vel, gas.gas_pos, state.wall_lo, state.wall_hi, state.gas_count);
     const double next = first_event_time(gas.events);
     if (next >= timestep2) {
       tr.dt = timestep2;
       tr.h = timestep2 / 2;
-      tr.wall_state = 0;
+      tr.wall_step = WallStep::clear;
     } else {
       tr.dt = next;
       tr.h = next / 2;
-      tr.wall_state = 1;
+      tr.wall_step = WallStep::cut_at_event;
     }
   }
 }
@@ -149,7 +149,7 @@ void record_step(TrajectoryTrace* trace, const TrajectoryState& tr, const CopySt
 void record_end(TrajectoryTrace* trace, const TrajectoryState& tr, const JoinTable& table, TrajectoryGas& gas, std::int64_t iterations) {
   if (trace == nullptr) return;
   trace->iterations = iterations;
-  trace->full = tr.full;
+  trace->joining = tr.joining;
   const std::size_t used = static_cast<std::size_t>(tr.count - 1);
   trace->joined_idx.assign(table.idx.begin(), table.idx.begin() + static_cast<std::ptrdiff_t>(used));
   trace->joined_pos.assign(table.pos.begin(), table.pos.begin() + static_cast<std::ptrdiff_t>(used));
@@ -186,20 +186,20 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
   tr.budget = params.t_finalb;
   tr.t = 0;
   tr.t_gas = 0;
-  tr.partner_inside = 1;
-  tr.restart = 0;
-  tr.full = 0;
+  tr.partner_place = PartnerPlace::inside;
+  tr.next_step = NextStep::verlet_start;
+  tr.joining = Joining::open;
   tr.sp = select_gas_species(params, partner);
   tr.m_p = tr.sp.mass;
 
   tr.dt = timestep2;
   tr.h = tr.dt / 2;
-  tr.wall_state = 0;
+  tr.wall_step = WallStep::clear;
   const double t1 = first_event_time(gas.events);
   if (timestep2 > t1) {
     tr.dt = t1;
     tr.h = t1 / 2;
-    tr.wall_state = 1;
+    tr.wall_step = WallStep::cut_at_event;
   }
 
   JoinTable table;
@@ -222,7 +222,7 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
               state.inv_inertia_body, state.atoms_body, tr.tau, params.enhance);
 
     // Centre of mass, partner and joined molecules to the end of the step.
-    if (tr.restart == 0) {
+    if (tr.next_step == NextStep::verlet_start) {
       const Vec3 a = ion_acceleration(tr, table, b, m_w);
       for (int c = 0; c < 3; ++c) {
         tr.v_ion[c] = tr.v_ion[c] + (a[c] * dt) * 0.5;
@@ -250,7 +250,7 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
 
     // Ion velocity.
     const Vec3 a_new = ion_acceleration(tr, table, b, m_w);
-    if (tr.restart == 0) {
+    if (tr.next_step == NextStep::verlet_start) {
       for (int c = 0; c < 3; ++c) tr.v_ion[c] = tr.v_ion[c] + (a_new[c] * dt) * 0.5;
       tr.a_ion = a_new;
       tr.a_p = partner_acceleration(tr);
@@ -270,8 +270,8 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
     // Who is still inside the sphere. A NaN distance never counts as outside,
     // so then only the budget ends the call.
     const double dmin2 = join_check_inside(table, tr, ctx, dp2);
-    if (dp2 >= D2 && tr.partner_inside == 1) {
-      tr.partner_inside = 2;
+    if (dp2 >= D2 && tr.partner_place == PartnerPlace::inside) {
+      tr.partner_place = PartnerPlace::left;
       tr.budget -= params.t_finalb;
     }
 
@@ -293,7 +293,7 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
     }
 
     // Partner velocity and acceleration histories.
-    if (tr.restart == 1) {
+    if (tr.next_step == NextStep::beeman) {
       const Vec3 ap_new = partner_acceleration(tr);
       for (int c = 0; c < 3; ++c)
         tr.v_p[c] = tr.v_p[c] + (((8.0 * tr.a_p[c] + 5.0 * ap_new[c]) - tr.a_p_prev[c]) * dt) / 12.0;
@@ -305,7 +305,7 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
     } else {
       for (int c = 0; c < 3; ++c) tr.v_p[c] = tr.v_p[c] + (tr.a_p[c] * dt) * 0.5;
       join_kick_finish(table, tr);
-      tr.restart = 1;
+      tr.next_step = NextStep::beeman;
     }
 
     // Second half kick of the angular momentum (gas torque only).
@@ -317,7 +317,7 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
     // The rest of the box, while joining is still possible. Tested once: a
     // join that uses up the capacity here still lets this step's box return
     // and step control run.
-    if (tr.full == 0) {
+    if (tr.joining == Joining::open) {
       for (double& t_event : gas.events.event_time) t_event = t_event - dt;
       join_search(table, tr, gas, ctx, partner);
       if (keeps_ion_in_box(params)) return_ion_to_box(tr, table, gas, state, ctx);

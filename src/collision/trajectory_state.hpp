@@ -29,6 +29,24 @@ struct TrajectoryGas {
   EventList events;             // event_time is the local, counted-down copy T
 };
 
+// How the current step stands to the next wall event of the working gas.
+enum class WallStep {
+  clear,         // no wall event within the step
+  cut_at_event,  // the step was shortened to end at the event
+  event_due,     // the shortened step has ended: the event is carried out next
+};
+
+// Whether the partner is still inside the interaction sphere (leaving takes
+// its share off the time budget, once).
+enum class PartnerPlace { inside, left };
+
+// The kind of the next integration step: a velocity-Verlet start step (at
+// entry and after every join) or a Beeman step.
+enum class NextStep { verlet_start, beeman };
+
+// Whether more gas molecules may join the encounter.
+enum class Joining { open, full };
+
 struct TrajectoryState {
   Vec3& x_ion;  // the copy's ion_pos, moved in place
   Vec3& v_ion;  // the copy's ion_vel, changed in place
@@ -44,11 +62,11 @@ struct TrajectoryState {
   double t = 0;        // simulated time of the completed steps
   double dt = 0;       // current step
   double h = 0;        // half step
-  int wall_state = 0;  // 0: no wall event in the step; 1: step cut at the event; 2: event due
+  WallStep wall_step = WallStep::clear;
   double budget = 0;
-  int partner_inside = 1;
-  int restart = 0;     // 0: next step is a velocity-Verlet start step; 1: Beeman step
-  int full = 0;        // 1 once the joining capacity is used up
+  PartnerPlace partner_place = PartnerPlace::inside;
+  NextStep next_step = NextStep::verlet_start;
+  Joining joining = Joining::open;  // full once the joining capacity is used up
   double t_gas = 0;    // time since the rest of the gas was last advanced
   std::int64_t count = 1;  // molecules taking part (partner + joined)
   std::vector<double> P{};           // 3 x nat absolute atom positions of the current step
@@ -64,7 +82,7 @@ struct TrajectoryTrace {
   };
   std::vector<Step> steps;  // one entry per completed (non-final) step
   std::int64_t iterations = 0;  // every step taken, the final one included
-  int full = 0;
+  Joining joining = Joining::open;
   std::vector<std::int64_t> joined_idx;  // gas indices of the joined molecules, in joining order
   std::vector<Vec3> joined_pos;          // their positions at the end of the call
   TrajectoryGas gas;                             // the working gas at the end of the call

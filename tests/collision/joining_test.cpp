@@ -36,7 +36,7 @@ struct JoinBench {
     gas = TrajectoryGas{f.state.gas_pos, f.state.gas_vel, f.state.events};
     tr.dt = kStep;
     tr.budget = f.params.t_finalb;
-    tr.restart = 1;
+    tr.next_step = NextStep::beeman;
     tr.P = f.state.atoms_space;
     for (std::size_t j = 0; j < tr.P.size(); ++j) tr.P[j] += f.state.ion_pos[j % 3];
     join_prepare(table, f.params.multmax, f.state.gas_n(), f.state.nat());
@@ -81,7 +81,7 @@ TEST(Joining, MoleculesAlreadyJoinedAreNotFoundAgain) {
   EXPECT_EQ(jb.tr.count, 3);
   EXPECT_EQ(jb.table.idx[0], 2);
   EXPECT_EQ(jb.table.idx[1], 3);
-  EXPECT_EQ(jb.tr.full, 0);
+  EXPECT_EQ(jb.tr.joining, Joining::open);
 }
 
 TEST(Joining, GasIsAdvancedOnlyEveryTStepMulti) {
@@ -103,9 +103,12 @@ TEST(Joining, GasIsAdvancedOnlyEveryTStepMulti) {
 TEST(Joining, JoiningRaisesTheBudgetRestartsAndFillsTheCapacity) {
   struct Case {
     double multmax;
-    int full_after_first, full_after_second;
+    Joining after_first, after_second;
   };
-  const Case cases[] = {{1, 1, 1}, {1.5, 1, 1}, {2, 0, 1}, {3, 0, 0}};
+  const Case cases[] = {{1, Joining::full, Joining::full},
+                        {1.5, Joining::full, Joining::full},
+                        {2, Joining::open, Joining::full},
+                        {3, Joining::open, Joining::open}};
   for (const Case& k : cases) {
     JoinBench jb;
     jb.f.params.multmax = k.multmax;
@@ -114,15 +117,15 @@ TEST(Joining, JoiningRaisesTheBudgetRestartsAndFillsTheCapacity) {
     const TrajectoryContext c = jb.ctx();
     const double budget = jb.tr.budget;
     join_molecule(jb.table, jb.tr, jb.gas, c, 2);
-    EXPECT_EQ(jb.tr.restart, 0);
+    EXPECT_EQ(jb.tr.next_step, NextStep::verlet_start);
     EXPECT_EQ(jb.tr.count, 2);
     EXPECT_EQ(jb.tr.budget, budget + jb.f.params.t_finalb);
     EXPECT_EQ(jb.table.vel[0], (Vec3{15, 30, 45}));
     EXPECT_EQ(jb.table.active[0], 1);
-    EXPECT_EQ(jb.tr.full, k.full_after_first) << k.multmax;
-    if (jb.tr.full == 0) {
+    EXPECT_EQ(jb.tr.joining, k.after_first) << k.multmax;
+    if (jb.tr.joining == Joining::open) {
       join_molecule(jb.table, jb.tr, jb.gas, c, 3);
-      EXPECT_EQ(jb.tr.full, k.full_after_second) << k.multmax;
+      EXPECT_EQ(jb.tr.joining, k.after_second) << k.multmax;
     }
   }
 }

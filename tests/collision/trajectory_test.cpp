@@ -182,7 +182,7 @@ TEST(Trajectory, JoiningCapacity) {
     const std::string label = "multmax " + std::to_string(k.multmax) + ", t_step_multi " + std::to_string(k.t_step_multi);
 
     EXPECT_EQ(out.count, k.count) << label;
-    EXPECT_EQ(trace.full, k.full) << label;
+    EXPECT_EQ(trace.joining == Joining::full, k.full == 1) << label;
     const std::vector<std::int64_t> order{3, 2};
     ASSERT_EQ(trace.joined_idx.size(), static_cast<std::size_t>(k.count - 1)) << label;
     for (std::size_t j = 0; j < trace.joined_idx.size(); ++j) EXPECT_EQ(trace.joined_idx[j], order[j]) << label;
