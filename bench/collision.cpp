@@ -93,12 +93,13 @@ void BM_HardSphereStep(benchmark::State& state) {
 
   quorvant::CopyState copy = start;
   quorvant::HardSphereOutcome outcome;
-  quorvant::hard_sphere_encounter_with_limit(copy, params, 1, b, E, host, quorvant::kHardSphereMaxSteps, &outcome);
+  quorvant::hard_sphere_encounter_with_limit(copy, params, 1, quorvant::FieldStep{E, b}, host,
+                                             quorvant::kHardSphereMaxSteps, &outcome);
   const std::int64_t steps = outcome.steps + 1;  // the exit step does its work too
 
   for (auto _ : state) {
     copy = start;
-    benchmark::DoNotOptimize(quorvant::hard_sphere_encounter(copy, params, 1, b, E, host));
+    benchmark::DoNotOptimize(quorvant::hard_sphere_encounter(copy, params, 1, quorvant::FieldStep{E, b}, host));
     benchmark::ClobberMemory();
   }
   state.counters["steps"] = static_cast<double>(steps);

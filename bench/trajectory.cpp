@@ -93,7 +93,7 @@ void BM_TrajectoryEncounter(benchmark::State& bench) {
   for (const Encounter& e : encounters) {
     CopyState s = e.state;
     TrajectoryTrace trace;
-    traced_trajectory_encounter(s, params, atom_ones, e.partner, b, E, host, &trace);
+    traced_trajectory_encounter(s, params, atom_ones, e.partner, FieldStep{E, b}, host, &trace);
     steps.push_back(static_cast<double>(trace.iterations));
   }
 
@@ -104,7 +104,8 @@ void BM_TrajectoryEncounter(benchmark::State& bench) {
     bench.PauseTiming();
     s = encounters[next].state;
     bench.ResumeTiming();
-    const TrajectoryOutcome out = traced_trajectory_encounter(s, params, atom_ones, encounters[next].partner, b, E, host);
+    const TrajectoryOutcome out =
+        traced_trajectory_encounter(s, params, atom_ones, encounters[next].partner, FieldStep{E, b}, host);
     benchmark::DoNotOptimize(out.t_m);
     run_steps += steps[next];
     next = (next + 1) % encounters.size();

@@ -36,9 +36,11 @@ void check_inputs(const CopyState& state, const ParameterRecord& params, std::in
 
 }  // namespace
 
-double hard_sphere_encounter_with_limit(CopyState& state, const ParameterRecord& params, std::int64_t partner, double b,
-                             double E, HostServices& host, std::int64_t max_steps,
-                             HardSphereOutcome* outcome) {
+double hard_sphere_encounter_with_limit(CopyState& state, const ParameterRecord& params, std::int64_t partner,
+                                        const FieldStep& field, HostServices& host, std::int64_t max_steps,
+                                        HardSphereOutcome* outcome) {
+  const double E = field.E;
+  const double b = field.b;
   const bool second_species = is_second_species(params, partner);
   check_inputs(state, params, partner, second_species);
 
@@ -139,9 +141,9 @@ double hard_sphere_encounter_with_limit(CopyState& state, const ParameterRecord&
                        " steps of 1e-14 s: the gas molecule moves with the ion and never leaves it");
 }
 
-double hard_sphere_encounter(CopyState& state, const ParameterRecord& params, std::int64_t partner, double b, double E,
-                   HostServices& host) {
-  return hard_sphere_encounter_with_limit(state, params, partner, b, E, host, kHardSphereMaxSteps);
+double hard_sphere_encounter(CopyState& state, const ParameterRecord& params, std::int64_t partner,
+                             const FieldStep& field, HostServices& host) {
+  return hard_sphere_encounter_with_limit(state, params, partner, field, host, kHardSphereMaxSteps);
 }
 
 }  // namespace quorvant

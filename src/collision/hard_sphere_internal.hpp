@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "motion/copy_state.hpp"
+#include "motion/field.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameters.hpp"
 
@@ -29,8 +30,8 @@ struct HardSphereOutcome {
 // hard_sphere_encounter with the step bound given; raises kEncounterNotEnded once
 // max_steps counted steps have passed without the exit test being met.
 // outcome (if not null) receives the gas particle's fate.
-double hard_sphere_encounter_with_limit(CopyState& state, const ParameterRecord& params, std::int64_t partner, double b,
-                             double E, HostServices& host, std::int64_t max_steps,
-                             HardSphereOutcome* outcome = nullptr);
+double hard_sphere_encounter_with_limit(CopyState& state, const ParameterRecord& params, std::int64_t partner,
+                                        const FieldStep& field, HostServices& host, std::int64_t max_steps,
+                                        HardSphereOutcome* outcome = nullptr);
 
 }  // namespace quorvant

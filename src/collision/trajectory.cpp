@@ -158,8 +158,11 @@ void record_end(TrajectoryTrace* trace, const TrajectoryState& tr, const JoinTab
 
 }  // namespace
 
-TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
-                           std::int64_t partner, double b, double E, HostServices& host, TrajectoryTrace* trace) {
+TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterRecord& params,
+                                              const std::vector<double>& atom_ones, std::int64_t partner,
+                                              const FieldStep& field, HostServices& host, TrajectoryTrace* trace) {
+  const double E = field.E;
+  const double b = field.b;
   const std::int64_t N = state.gas_n();
   if (partner < 1 || partner > N)
     host_raise_error("quorvant:internal", "Quorvant: the trajectory encounter's partner " + std::to_string(partner) +
@@ -329,8 +332,8 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
 }
 
 double trajectory_encounter(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
-                              std::int64_t partner, double b, double E, HostServices& host, double& count) {
-  const TrajectoryOutcome out = traced_trajectory_encounter(state, params, atom_ones, partner, b, E, host, nullptr);
+                            std::int64_t partner, const FieldStep& field, HostServices& host, double& count) {
+  const TrajectoryOutcome out = traced_trajectory_encounter(state, params, atom_ones, partner, field, host, nullptr);
   count = out.count;
   return out.t_m;
 }

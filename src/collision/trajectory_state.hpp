@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "motion/copy_state.hpp"
+#include "motion/field.hpp"
 #include "collision/force_field.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameters.hpp"
@@ -96,7 +97,9 @@ struct TrajectoryOutcome {
 
 // The whole encounter; trajectory_encounter is this without the trace and
 // the partner's outputs.
-TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
-                           std::int64_t partner, double b, double E, HostServices& host, TrajectoryTrace* trace = nullptr);
+TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterRecord& params,
+                                              const std::vector<double>& atom_ones, std::int64_t partner,
+                                              const FieldStep& field, HostServices& host,
+                                              TrajectoryTrace* trace = nullptr);
 
 }  // namespace quorvant

@@ -108,15 +108,15 @@ void displace_repeated_partner(CopyState& state, double p, double previous_partn
 }
 
 double resolve_molecular_contact(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
-                       std::int64_t p, double E, double b, double& next, double& next_from_start,
-                       HostServices& host) {
+                                 std::int64_t p, const FieldStep& field, double& next, double& next_from_start,
+                                 HostServices& host) {
   double count = 1;
   double t_m = 0;
   if (uses_hard_sphere_atoms(params)) {
     // The hard-sphere model counts as one contact whatever it resolved.
-    t_m = hard_sphere_encounter(state, params, p, b, E, host);
+    t_m = hard_sphere_encounter(state, params, p, field, host);
   } else {
-    t_m = trajectory_encounter(state, params, atom_ones, p, b, E, host, count);
+    t_m = trajectory_encounter(state, params, atom_ones, p, field, host, count);
   }
   state.collision_count += count;
   state.model_time += t_m;

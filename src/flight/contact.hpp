@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "motion/copy_state.hpp"
+#include "motion/field.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameters.hpp"
 
@@ -33,7 +34,7 @@ void displace_repeated_partner(CopyState& state, double p, double previous_partn
 // time, brings unwrapped_pos / ref_pos up to date, re-places the ion in the
 // middle of the box and clears the overlaps. Returns the model time t_m.
 double resolve_molecular_contact(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
-                       std::int64_t p, double E, double b, double& next, double& next_from_start,
-                       HostServices& host);
+                                 std::int64_t p, const FieldStep& field, double& next, double& next_from_start,
+                                 HostServices& host);
 
 }  // namespace quorvant

@@ -44,9 +44,8 @@ struct Flight {
   int repeat_counter = 1;
   double mean_count = 1;
 
-  double E = 0;  // field of the current interval
-  double a = 0;  // ion acceleration along x
-  double b = 0;  // a / 2
+  FieldStep field{};  // field of the current interval: E and b = a / 2
+  double a = 0;       // ion acceleration along x
 };
 
 // The parts of a free flight by t other than the ion and gas positions.
@@ -61,7 +60,7 @@ void advance_clocks_and_velocity(Flight& f, double t) {
 
 void rotate(Flight& f, double t) {
   CopyState& s = f.s;
-  rotate_under_field(f.E, s.charge_arm, s.ang_vel, s.atoms_space, t, s.ang_mom, s.charge_arm_body, s.quat,
+  rotate_under_field(f.field.E, s.charge_arm, s.ang_vel, s.atoms_space, t, s.ang_mom, s.charge_arm_body, s.quat,
            s.inv_inertia_body, s.atoms_body, f.params.enhance);
 }
 
@@ -69,7 +68,7 @@ void rotate(Flight& f, double t) {
 void free_flight(Flight& f, double t) {
   CopyState& s = f.s;
   if (f.molecular) rotate(f, t);
-  s.ion_pos = advanced_ion_position(s.ion_pos, s.ion_vel, t, t * t, f.b);
+  s.ion_pos = advanced_ion_position(s.ion_pos, s.ion_vel, t, t * t, f.field.b);
   std::vector<double>& pos = s.gas_pos;
   const std::vector<double>& vel = s.gas_vel;
   for (std::size_t i = 0; i < pos.size(); ++i) pos[i] = t * vel[i] + pos[i];
@@ -81,7 +80,7 @@ void free_flight(Flight& f, double t) {
 void take_tentative_flight(Flight& f, double t, double t_squared) {
   CopyState& s = f.s;
   if (f.molecular) rotate(f, t);
-  s.ion_pos = advanced_ion_position(s.ion_pos, s.ion_vel, t, t_squared, f.b);
+  s.ion_pos = advanced_ion_position(s.ion_pos, s.ion_vel, t, t_squared, f.field.b);
   std::swap(s.gas_pos, f.scratch.tentative_gas);
   advance_clocks_and_velocity(f, t);
 }
@@ -90,13 +89,13 @@ void take_tentative_flight(Flight& f, double t, double t_squared) {
 // the contact time within it (t itself when no particle overlaps).
 double contact_time_within(Flight& f, double t, double t_squared, double no_contact) {
   CopyState& s = f.s;
-  const Vec3 ion_end = advanced_ion_position(s.ion_pos, s.ion_vel, t, t_squared, f.b);
+  const Vec3 ion_end = advanced_ion_position(s.ion_pos, s.ion_vel, t, t_squared, f.field.b);
   const std::int64_t overlaps = tentative_pass(s.gas_pos.data(), s.gas_vel.data(), f.n_gas, t, ion_end,
                                                s.contact_sq, f.scratch.tentative_gas.data(), f.scratch.d2.data());
   if (overlaps == 0) return no_contact;
   f.previous_partner = f.partner;
   return earliest_contact_time(s.ion_pos, s.ion_vel, s.gas_pos, s.gas_vel, s.contact_sq, f.scratch.d2.data(), f.n_gas,
-                        f.b, static_cast<double>(overlaps), f.partner, f.host);
+                        f.field.b, static_cast<double>(overlaps), f.partner, f.host);
 }
 
 void update_mean_velocity(Flight& f) {
@@ -131,7 +130,7 @@ bool resolve_contact(Flight& f, FlightPhase phase) {
     displace_repeated_partner(f.s, f.partner, f.previous_partner, phase, f.repeat_counter, f.next, f.next_from_start, f.host);
     return false;
   }
-  const double t_m = resolve_molecular_contact(f.s, f.params, f.atom_ones, p, f.E, f.b, f.next, f.next_from_start, f.host);
+  const double t_m = resolve_molecular_contact(f.s, f.params, f.atom_ones, p, f.field, f.next, f.next_from_start, f.host);
   f.elapsed += t_m;
   f.used += t_m;
   return budget_exhausted(f);
@@ -205,9 +204,9 @@ double advance_copy_one_step(CopyState& state, const ParameterRecord& params,
       state.carry = f.remaining;
       return f.elapsed;
     }
-    f.E = field_at(params, params.timestep * k + f.elapsed, state.unwrapped_pos[0]);
-    f.a = f.E * kElementaryCharge / params.m_w;
-    f.b = f.a / 2;
+    f.field.E = field_at(params, params.timestep * k + f.elapsed, state.unwrapped_pos[0]);
+    f.a = f.field.E * kElementaryCharge / params.m_w;
+    f.field.b = f.a / 2;
 
     if (sub_step_phase(f)) return f.elapsed;
     if (budget_exhausted(f)) return f.elapsed;

@@ -97,7 +97,7 @@ World build(const Scene& scene) {
 
 double run(World& world, std::int64_t partner, HardSphereOutcome& outcome, double b = 0.0, double E = 0.0) {
   CountingHost host;
-  const double t = hard_sphere_encounter_with_limit(world.state, world.params, partner, b, E, host, kHardSphereMaxSteps,
+  const double t = hard_sphere_encounter_with_limit(world.state, world.params, partner, FieldStep{E, b}, host, kHardSphereMaxSteps,
                                          &outcome);
   EXPECT_EQ(host.polls, outcome.steps);
   return t;
@@ -296,7 +296,7 @@ TEST(HardSphere, FarAwayAfterTheFirstMoveTakesNoTime) {
   World world = build(scene);
   world.state.ion_vel = {-1000, 0, 0};  // a step of 0.1 A does not bring it back inside
   CountingHost host;
-  EXPECT_EQ(hard_sphere_encounter(world.state, world.params, 1, 0.0, 0.0, host), 0.0);
+  EXPECT_EQ(hard_sphere_encounter(world.state, world.params, 1, FieldStep{}, host), 0.0);
   EXPECT_EQ(host.polls, 0);
   EXPECT_EQ(world.state.ion_pos[0], -1000 * 1e-14);
 }
@@ -312,7 +312,7 @@ TEST(HardSphere, EncounterThatCannotEndIsBoundedAndInterruptible) {
   {
     CountingHost host;
     try {
-      hard_sphere_encounter_with_limit(world.state, world.params, 3, 0.0, 0.0, host, 2000);
+      hard_sphere_encounter_with_limit(world.state, world.params, 3, FieldStep{}, host, 2000);
       ADD_FAILURE() << "no error at the step bound";
     } catch (const HostError& error) {
       EXPECT_EQ(error.identifier(), kEncounterNotEnded);
@@ -325,7 +325,7 @@ TEST(HardSphere, EncounterThatCannotEndIsBoundedAndInterruptible) {
     world.state.ion_vel = {300, 100, 0};
     CountingHost host;
     host.interrupt_at = 25;
-    EXPECT_THROW(hard_sphere_encounter(world.state, world.params, 3, 0.0, 0.0, host), InterruptError);
+    EXPECT_THROW(hard_sphere_encounter(world.state, world.params, 3, FieldStep{}, host), InterruptError);
     EXPECT_EQ(host.polls, 25);
   }
 }
@@ -346,7 +346,7 @@ TEST(HardSphere, BadPartnerOrAtomTableIsAHostError) {
     world.state.atom_cols = k.atom_cols;
     CountingHost host;
     try {
-      hard_sphere_encounter(world.state, world.params, k.partner, 0.0, 0.0, host);
+      hard_sphere_encounter(world.state, world.params, k.partner, FieldStep{}, host);
       ADD_FAILURE() << "no error for partner " << k.partner;
     } catch (const HostError& error) {
       EXPECT_EQ(error.identifier(), k.identifier);

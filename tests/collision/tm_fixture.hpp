@@ -118,7 +118,7 @@ struct TmFixture {
   }
 
   TrajectoryOutcome run(std::int64_t partner, double b, TrajectoryTrace* trace = nullptr, double E = 0) {
-    return traced_trajectory_encounter(state, params, atom_ones, partner, b, E, host, trace);
+    return traced_trajectory_encounter(state, params, atom_ones, partner, FieldStep{E, b}, host, trace);
   }
 };
 

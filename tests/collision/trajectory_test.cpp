@@ -328,7 +328,7 @@ TEST(Trajectory, LeavesTheCopysGasAndEventsAsTheyWere) {
 
   TrajectoryTrace trace;
   double count = 0;
-  trajectory_encounter(f.state, f.params, f.atom_ones, 1, 0, 0, f.host, count);
+  trajectory_encounter(f.state, f.params, f.atom_ones, 1, FieldStep{}, f.host, count);
   EXPECT_EQ(count, 2);
   f.state = before;
   f.run(1, 0, &trace);

@@ -189,10 +189,11 @@ void reference_contact(MolecularWorld& m, ContactReference& r) {
   const double b = kField * 1.602e-19 / kIonMass / 2;
   if (uses_hard_sphere_atoms(m.w.params)) {
     HardSphereOutcome outcome;
-    r.t_m = hard_sphere_encounter_with_limit(r.ref, m.w.params, 2, b, kField, m.w.host, kHardSphereMaxSteps, &outcome);
+    r.t_m = hard_sphere_encounter_with_limit(r.ref, m.w.params, 2, FieldStep{kField, b}, m.w.host, kHardSphereMaxSteps,
+                                              &outcome);
     r.impulses = outcome.impulses;
   } else {
-    r.t_m = trajectory_encounter(r.ref, m.w.params, m.atom_ones, 2, b, kField, m.w.host, r.count);
+    r.t_m = trajectory_encounter(r.ref, m.w.params, m.atom_ones, 2, FieldStep{kField, b}, m.w.host, r.count);
   }
 }
 
