@@ -157,7 +157,7 @@ GasSpecies select_gas_species(const ParameterRecord& params, std::int64_t i) {
 }
 
 void evaluate_force_field(const std::vector<double>& P, const Vec3& x, const ArrayView& w, const ArrayView& q,
-                        const GasSpecies& species, ForceTerms& out, ForceWork& work) {
+                          const GasSpecies& species, ForceTerms& out, ForceWork& work) {
   const std::int64_t nat = static_cast<std::int64_t>(P.size() / 3);
   const std::int64_t sw = coefficient_stride(w, nat, "atom weights (atom_ones)");
   const std::int64_t sq = coefficient_stride(q, nat, "charges (charge_value)");

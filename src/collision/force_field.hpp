@@ -39,6 +39,6 @@ struct ForceWork {
 // P: 3 x nat absolute atom positions; x: molecule position; w: atom_ones
 // (length 1 or nat); q: charge_value (length 1 or nat). Writes out.
 void evaluate_force_field(const std::vector<double>& P, const Vec3& x, const ArrayView& w, const ArrayView& q,
-                        const GasSpecies& species, ForceTerms& out, ForceWork& work);
+                          const GasSpecies& species, ForceTerms& out, ForceWork& work);
 
 }  // namespace quorvant

@@ -226,7 +226,8 @@ double join_check_inside(JoinTable& table, TrajectoryState& tr, const Trajectory
   return dp2;
 }
 
-void join_search(JoinTable& table, TrajectoryState& tr, TrajectoryGas& gas, const TrajectoryContext& ctx, std::int64_t partner) {
+void join_search(JoinTable& table, TrajectoryState& tr, TrajectoryGas& gas, const TrajectoryContext& ctx,
+                 std::int64_t partner) {
   // With no slot (multmax below 1) nobody can join, so no search runs and the
   // gas is not advanced: the partner stays alone in the encounter.
   if (table.slots < 1) return;
@@ -258,7 +259,8 @@ void join_search(JoinTable& table, TrajectoryState& tr, TrajectoryGas& gas, cons
   join_molecule(table, tr, gas, ctx, k_star);
 }
 
-void join_molecule(JoinTable& table, TrajectoryState& tr, const TrajectoryGas& gas, const TrajectoryContext& ctx, std::int64_t k) {
+void join_molecule(JoinTable& table, TrajectoryState& tr, const TrajectoryGas& gas, const TrajectoryContext& ctx,
+                   std::int64_t k) {
   const std::int64_t slot = tr.count - 1;
   if (slot >= table.slots)
     host_raise_error("quorvant:internal", "Quorvant: a gas molecule joined a trajectory encounter with no free slot");

@@ -57,10 +57,12 @@ double join_check_inside(JoinTable& table, TrajectoryState& tr, const Trajectory
 
 // Gas advance every t_step_multi and a search for one molecule inside the
 // sphere, which then joins.
-void join_search(JoinTable& table, TrajectoryState& tr, TrajectoryGas& gas, const TrajectoryContext& ctx, std::int64_t partner);
+void join_search(JoinTable& table, TrajectoryState& tr, TrajectoryGas& gas, const TrajectoryContext& ctx,
+                 std::int64_t partner);
 
 // Joins gas molecule k (1-based) into the next slot.
-void join_molecule(JoinTable& table, TrajectoryState& tr, const TrajectoryGas& gas, const TrajectoryContext& ctx, std::int64_t k);
+void join_molecule(JoinTable& table, TrajectoryState& tr, const TrajectoryGas& gas, const TrajectoryContext& ctx,
+                   std::int64_t k);
 
 // Adds the ion's box-return shift to every joined molecule, active or not.
 void join_shift(JoinTable& table, const TrajectoryState& tr, const Vec3& shift);

@@ -94,14 +94,15 @@ Vec3 gas_torque(TrajectoryState& tr, const JoinTable& table, const std::vector<d
 // Box return of the ion after a step: the unwrapped position is brought up to
 // date, the ion may jump back toward the middle of the box, and the partner
 // and the joined molecules jump with it.
-void return_ion_to_box(TrajectoryState& tr, JoinTable& table, TrajectoryGas& gas, CopyState& state, const TrajectoryContext& ctx) {
+void return_ion_to_box(TrajectoryState& tr, JoinTable& table, TrajectoryGas& gas, CopyState& state,
+                       const TrajectoryContext& ctx) {
   for (int c = 0; c < 3; ++c) state.unwrapped_pos[c] = state.unwrapped_pos[c] + (tr.x_ion[c] - state.ref_pos[c]);
   const Vec3 before = tr.x_ion;
   double s = 0;
   return_to_box_in_encounter(tr.x_ion,
-                 GasArrays{gas.gas_pos, gas.gas_vel, gas.events, state.wall_lo, state.wall_hi, state.gas_radius,
-                           state.gas_count, ctx.contact_sq},
-                 s, ctx.host);
+                             GasArrays{gas.gas_pos, gas.gas_vel, gas.events, state.wall_lo, state.wall_hi,
+                                       state.gas_radius, state.gas_count, ctx.contact_sq},
+                             s, ctx.host);
   Vec3 shift;
   for (int c = 0; c < 3; ++c) shift[c] = tr.x_ion[c] - before[c];
   state.ref_pos = tr.x_ion;
@@ -146,7 +147,8 @@ void record_step(TrajectoryTrace* trace, const TrajectoryState& tr, const CopySt
   trace->steps.push_back(TrajectoryTrace::Step{tr.dt, tr.x_ion, tr.v_ion, tr.x_p, tr.v_p, state.ang_mom, tr.count});
 }
 
-void record_end(TrajectoryTrace* trace, const TrajectoryState& tr, const JoinTable& table, TrajectoryGas& gas, std::int64_t iterations) {
+void record_end(TrajectoryTrace* trace, const TrajectoryState& tr, const JoinTable& table, TrajectoryGas& gas,
+                std::int64_t iterations) {
   if (trace == nullptr) return;
   trace->iterations = iterations;
   trace->joining = tr.joining;
@@ -171,7 +173,7 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
   const double m_w = params.m_w;
   const double timestep2 = params.timestep2;
   const TrajectoryContext ctx{params, ArrayView{atom_ones.data(), 1, static_cast<std::int64_t>(atom_ones.size())}, D2,
-                      host};
+                              host};
 
   // The encounter's own view of the gas; the copy's arrays stay as they are.
   TrajectoryGas gas{state.gas_pos, state.gas_vel, state.events};
@@ -221,8 +223,8 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
 
     // Turn the ion by one step under the latest torque (first half kick).
     tr.tau = gas_torque(tr, table, state.atoms_space);
-    rotate_with_half_kick(E, state.charge_arm, state.atoms_space, tr.h, state.ang_mom, state.charge_arm_body, state.quat,
-              state.inv_inertia_body, state.atoms_body, tr.tau, params.enhance);
+    rotate_with_half_kick(E, state.charge_arm, state.atoms_space, tr.h, state.ang_mom, state.charge_arm_body,
+                          state.quat, state.inv_inertia_body, state.atoms_body, tr.tau, params.enhance);
 
     // Centre of mass, partner and joined molecules to the end of the step.
     if (tr.next_step == NextStep::verlet_start) {

@@ -86,7 +86,7 @@ struct TrajectoryTrace {
   Joining joining = Joining::open;
   std::vector<std::int64_t> joined_idx;  // gas indices of the joined molecules, in joining order
   std::vector<Vec3> joined_pos;          // their positions at the end of the call
-  TrajectoryGas gas;                             // the working gas at the end of the call
+  TrajectoryGas gas;                     // the working gas at the end of the call
 };
 
 struct TrajectoryOutcome {

@@ -51,8 +51,7 @@ void run_copy(LoopShared& shared, std::int64_t k) {
 
   for (std::int64_t j = 1; j <= S; ++j) {
     const Vec3 mean_before = state.mean_vel;
-    const double dt =
-        advance_copy_one_step(state, params, shared.atom_ones, static_cast<double>(j), scratch, host);
+    const double dt = advance_copy_one_step(state, params, shared.atom_ones, static_cast<double>(j), scratch, host);
     total_time = total_time + dt;
     // The last step's leftover time counts toward the copy's total time.
     if (static_cast<double>(j) == params.ttotal) total_time = total_time + state.carry;

@@ -80,7 +80,7 @@ void elastic_sphere_collision(CopyState& state, const ParameterRecord& params, s
   std::vector<double>& event_time = state.events.event_time;
   const double head_before = event_time[0];
   reschedule_particle(state.events, state.gas_vel, state.gas_pos, state.wall_lo, state.wall_hi, state.gas_count,
-                  static_cast<double>(p));
+                      static_cast<double>(p));
   if (event_time[0] != next) {
     next_from_start = next_from_start - head_before + event_time[0];
     next = event_time[0];
@@ -88,8 +88,8 @@ void elastic_sphere_collision(CopyState& state, const ParameterRecord& params, s
   state.collision_count += 1;
 }
 
-void displace_repeated_partner(CopyState& state, double p, double previous_partner, FlightPhase phase, int& repeat_counter,
-                 double& next, double& next_from_start, HostServices& host) {
+void displace_repeated_partner(CopyState& state, double p, double previous_partner, FlightPhase phase,
+                               int& repeat_counter, double& next, double& next_from_start, HostServices& host) {
   if (p != previous_partner) {
     repeat_counter = 1;
     return;

@@ -27,8 +27,8 @@ enum class FlightPhase { sub_step, approach };
 // time, and the counter returns to 1. Only in the approach phase a message is
 // printed; only in the sub-step phase next_from_start follows the change of
 // the earliest event time.
-void displace_repeated_partner(CopyState& state, double p, double previous_partner, FlightPhase phase, int& repeat_counter,
-                 double& next, double& next_from_start, HostServices& host);
+void displace_repeated_partner(CopyState& state, double p, double previous_partner, FlightPhase phase,
+                               int& repeat_counter, double& next, double& next_from_start, HostServices& host);
 
 // Molecular mode: runs the selected atom-level model, adds its count and
 // time, brings unwrapped_pos / ref_pos up to date, re-places the ion in the

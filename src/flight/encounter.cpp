@@ -92,8 +92,8 @@ int polynomial_roots(const double* p, int n, double* re, double* im) {
 }
 
 double earliest_contact_time(const Vec3& ion_pos, const Vec3& ion_vel, const std::vector<double>& gas_pos,
-                      const std::vector<double>& gas_vel, double contact_sq, double* d2, std::int64_t N,
-                      double b, double count, double& partner, HostServices& host) {
+                             const std::vector<double>& gas_vel, double contact_sq, double* d2, std::int64_t N,
+                             double b, double count, double& partner, HostServices& host) {
   double t_min = kSubStep;
   const std::int64_t iterations = static_cast<std::int64_t>(count);
   for (std::int64_t l = 1; l <= iterations; ++l) {

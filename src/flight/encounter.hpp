@@ -18,7 +18,7 @@ int polynomial_roots(const double* p, int n, double* re, double* im);
 // d2 (N entries) is the overlap measure at the end of the tentative advance;
 // processed entries are overwritten with 5e-14. partner (1-based) is in/out.
 double earliest_contact_time(const Vec3& ion_pos, const Vec3& ion_vel, const std::vector<double>& gas_pos,
-                      const std::vector<double>& gas_vel, double contact_sq, double* d2, std::int64_t N,
-                      double b, double count, double& partner, HostServices& host);
+                             const std::vector<double>& gas_vel, double contact_sq, double* d2, std::int64_t N,
+                             double b, double count, double& partner, HostServices& host);
 
 }  // namespace quorvant

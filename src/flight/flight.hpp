@@ -17,8 +17,7 @@ struct FlightScratch {
 
 // Advances the copy by one step of the driver (k = 1-based step number) and
 // returns the simulated time consumed.
-double advance_copy_one_step(CopyState& state, const ParameterRecord& params,
-                                 const std::vector<double>& atom_ones, double k, FlightScratch& scratch,
-                                 HostServices& host);
+double advance_copy_one_step(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
+                             double k, FlightScratch& scratch, HostServices& host);
 
 }  // namespace quorvant

@@ -61,7 +61,7 @@ void advance_clocks_and_velocity(Flight& f, double t) {
 void rotate(Flight& f, double t) {
   CopyState& s = f.s;
   rotate_under_field(f.field.E, s.charge_arm, s.ang_vel, s.atoms_space, t, s.ang_mom, s.charge_arm_body, s.quat,
-           s.inv_inertia_body, s.atoms_body, f.params.enhance);
+                     s.inv_inertia_body, s.atoms_body, f.params.enhance);
 }
 
 // Free flight of the whole copy by t.
@@ -95,7 +95,7 @@ double contact_time_within(Flight& f, double t, double t_squared, double no_cont
   if (overlaps == 0) return no_contact;
   f.previous_partner = f.partner;
   return earliest_contact_time(s.ion_pos, s.ion_vel, s.gas_pos, s.gas_vel, s.contact_sq, f.scratch.d2.data(), f.n_gas,
-                        f.field.b, static_cast<double>(overlaps), f.partner, f.host);
+                               f.field.b, static_cast<double>(overlaps), f.partner, f.host);
 }
 
 void update_mean_velocity(Flight& f) {
@@ -127,10 +127,12 @@ bool resolve_contact(Flight& f, FlightPhase phase) {
   const std::int64_t p = static_cast<std::int64_t>(f.partner);
   if (!f.molecular) {
     elastic_sphere_collision(f.s, f.params, p, f.next, f.next_from_start);
-    displace_repeated_partner(f.s, f.partner, f.previous_partner, phase, f.repeat_counter, f.next, f.next_from_start, f.host);
+    displace_repeated_partner(f.s, f.partner, f.previous_partner, phase, f.repeat_counter, f.next, f.next_from_start,
+                              f.host);
     return false;
   }
-  const double t_m = resolve_molecular_contact(f.s, f.params, f.atom_ones, p, f.field, f.next, f.next_from_start, f.host);
+  const double t_m =
+      resolve_molecular_contact(f.s, f.params, f.atom_ones, p, f.field, f.next, f.next_from_start, f.host);
   f.elapsed += t_m;
   f.used += t_m;
   return budget_exhausted(f);
@@ -180,9 +182,8 @@ void prepare_scratch(FlightScratch& scratch, std::int64_t n_gas) {
 
 }  // namespace
 
-double advance_copy_one_step(CopyState& state, const ParameterRecord& params,
-                                 const std::vector<double>& atom_ones, double k, FlightScratch& scratch,
-                                 HostServices& host) {
+double advance_copy_one_step(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
+                             double k, FlightScratch& scratch, HostServices& host) {
   Flight f{state, params, atom_ones, scratch, host};
   f.molecular = is_molecular(params);
   f.n_gas = static_cast<std::int64_t>(state.gas_pos.size() / 3);

@@ -93,7 +93,7 @@ void clear_overlaps(const Vec3& P, double low, GasArrays gas, double& next, doub
       d2[static_cast<std::size_t>(m - 1)] = kScatteredOverlap;
       const double h_old = gas.events.event_time[0];
       reschedule_particle(gas.events, gas.gas_vel, gas.gas_pos, gas.wall_lo, gas.wall_hi, gas.N,
-                      static_cast<double>(m));
+                          static_cast<double>(m));
       next = gas.events.event_time[0];
       next_from_start = next_from_start + gas.events.event_time[0] - h_old;
       host_check_interrupt(host);

@@ -41,7 +41,7 @@ void move_earliest_event_to_front(EventList& events) {
 }
 
 void reflect_at_next_wall(EventList& events, std::vector<double>& gas_vel, const std::vector<double>& gas_pos,
-                     const std::vector<double>& wall_lo, const std::vector<double>& wall_hi, double N) {
+                          const std::vector<double>& wall_lo, const std::vector<double>& wall_hi, double N) {
   const double n_sq = N * N;
   const std::int64_t i = static_cast<std::int64_t>(events.event_particle[0]);
   const double w = events.event_code[0] - n_sq;
@@ -55,8 +55,7 @@ void reflect_at_next_wall(EventList& events, std::vector<double>& gas_vel, const
 }
 
 void reschedule_particle(EventList& events, const std::vector<double>& gas_vel, const std::vector<double>& gas_pos,
-                     const std::vector<double>& wall_lo, const std::vector<double>& wall_hi, double N,
-                     double i) {
+                         const std::vector<double>& wall_lo, const std::vector<double>& wall_hi, double N, double i) {
   const WallTime next = wall_times(gas_pos, gas_vel, wall_lo, wall_hi, static_cast<std::int64_t>(i));
   const double code = N * N + next.wall;
   for (std::size_t e = 0; e < events.size(); ++e) {

@@ -23,11 +23,10 @@ void move_earliest_event_to_front(EventList& events);
 // Carries out the earliest event (a wall hit): reflects one velocity
 // component of that particle and schedules its next hit.
 void reflect_at_next_wall(EventList& events, std::vector<double>& gas_vel, const std::vector<double>& gas_pos,
-                     const std::vector<double>& wall_lo, const std::vector<double>& wall_hi, double N);
+                          const std::vector<double>& wall_lo, const std::vector<double>& wall_hi, double N);
 
 // Reschedules particle i (1-based) after its position or velocity changed.
 void reschedule_particle(EventList& events, const std::vector<double>& gas_vel, const std::vector<double>& gas_pos,
-                     const std::vector<double>& wall_lo, const std::vector<double>& wall_hi, double N,
-                     double i);
+                         const std::vector<double>& wall_lo, const std::vector<double>& wall_hi, double N, double i);
 
 }  // namespace quorvant

@@ -176,8 +176,8 @@ Vec3 angular_velocity(const Quat& stored_quat, const Mat3& inv_inertia_body, con
 }
 
 void rotate_under_field(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space, double dt,
-              Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
-              const std::vector<double>& atoms_body, double enhance) {
+                        Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
+                        const std::vector<double>& atoms_body, double enhance) {
   const Quat q = unit(quat);
 
   Vec3 tau = {0.0, 0.0, 0.0};
@@ -201,16 +201,16 @@ void rotate_under_field(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<d
   quat = q_new;
 }
 
-void rotate_hard_sphere_step(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space,
-                         Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
-                         const std::vector<double>& atoms_body, double enhance) {
-  rotate_under_field(E, charge_arm, ang_vel, atoms_space, kHardSphereStep, ang_mom, charge_arm_body, quat, inv_inertia_body,
-           atoms_body, enhance);
+void rotate_hard_sphere_step(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space, Vec3& ang_mom,
+                             const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
+                             const std::vector<double>& atoms_body, double enhance) {
+  rotate_under_field(E, charge_arm, ang_vel, atoms_space, kHardSphereStep, ang_mom, charge_arm_body, quat,
+                     inv_inertia_body, atoms_body, enhance);
 }
 
 void rotate_with_half_kick(double E, Vec3& charge_arm, std::vector<double>& atoms_space, double h, Vec3& ang_mom,
-               const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
-               const std::vector<double>& atoms_body, const Vec3& tau_ext, double enhance) {
+                           const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
+                           const std::vector<double>& atoms_body, const Vec3& tau_ext, double enhance) {
   const Quat q = unit(quat);
 
   Vec3 tau_field = {0.0, 0.0, 0.0};

@@ -23,18 +23,18 @@ Vec3 angular_velocity(const Quat& stored_quat, const Mat3& inv_inertia_body, con
 
 // Advances orientation and angular momentum by dt under the field torque.
 void rotate_under_field(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space, double dt,
-              Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
-              const std::vector<double>& atoms_body, double enhance);
+                        Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
+                        const std::vector<double>& atoms_body, double enhance);
 
 // rotate_under_field with the hard-sphere model's fixed step of 1e-14 s (half step 5e-15).
-void rotate_hard_sphere_step(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space,
-                         Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
-                         const std::vector<double>& atoms_body, double enhance);
+void rotate_hard_sphere_step(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space, Vec3& ang_mom,
+                             const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
+                             const std::vector<double>& atoms_body, double enhance);
 
 // The trajectory method's twin: turns by 2h, gives L only the first half kick
 // (field torque + tau_ext) * h; leaves the angular velocity alone.
 void rotate_with_half_kick(double E, Vec3& charge_arm, std::vector<double>& atoms_space, double h, Vec3& ang_mom,
-               const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
-               const std::vector<double>& atoms_body, const Vec3& tau_ext, double enhance);
+                           const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
+                           const std::vector<double>& atoms_body, const Vec3& tau_ext, double enhance);
 
 }  // namespace quorvant

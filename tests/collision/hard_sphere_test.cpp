@@ -97,8 +97,8 @@ World build(const Scene& scene) {
 
 double run(World& world, std::int64_t partner, HardSphereOutcome& outcome, double b = 0.0, double E = 0.0) {
   CountingHost host;
-  const double t = hard_sphere_encounter_with_limit(world.state, world.params, partner, FieldStep{E, b}, host, kHardSphereMaxSteps,
-                                         &outcome);
+  const double t = hard_sphere_encounter_with_limit(world.state, world.params, partner, FieldStep{E, b}, host,
+                                                    kHardSphereMaxSteps, &outcome);
   EXPECT_EQ(host.polls, outcome.steps);
   return t;
 }
@@ -216,7 +216,7 @@ TEST(HardSphere, WithoutOverlapTheIonOnlyAcceleratesAndTurns) {
   double elapsed = 0;
   for (std::int64_t i = 0; i <= outcome.steps; ++i) {
     rotate_hard_sphere_step(E, replay.charge_arm, replay.ang_vel, replay.atoms_space, replay.ang_mom,
-                        replay.charge_arm_body, replay.quat, replay.inv_inertia_body, replay.atoms_body, 1);
+                            replay.charge_arm_body, replay.quat, replay.inv_inertia_body, replay.atoms_body, 1);
     replay.ion_vel[0] = replay.ion_vel[0] + (2 * b) * 1e-14;
     if (i < outcome.steps) elapsed += 1e-14;
   }

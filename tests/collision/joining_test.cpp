@@ -41,7 +41,9 @@ struct JoinBench {
     for (std::size_t j = 0; j < tr.P.size(); ++j) tr.P[j] += f.state.ion_pos[j % 3];
     join_prepare(table, f.params.multmax, f.state.gas_n(), f.state.nat());
   }
-  TrajectoryContext ctx() { return TrajectoryContext{f.params, testing::column_view(f.atom_ones), f.state.contact_sq, f.host}; }
+  TrajectoryContext ctx() {
+    return TrajectoryContext{f.params, testing::column_view(f.atom_ones), f.state.contact_sq, f.host};
+  }
   void search() {
     const TrajectoryContext c = ctx();
     join_search(table, tr, gas, c, 1);

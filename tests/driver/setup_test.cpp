@@ -85,8 +85,8 @@ VelocityReplay replay_velocities(const ParameterRecord& p, std::size_t n) {
       (j < n2 ? heavy : light) += e;
     }
     const double count = static_cast<double>(n);
-    r.temperature = mixture ? (((p.m.element(1) * heavy + p.mg * light) / count) / 3) / kB
-                            : (((light / count) * p.mg) / 3) / kB;
+    r.temperature =
+        mixture ? (((p.m.element(1) * heavy + p.mg * light) / count) / 3) / kB : (((light / count) * p.mg) / 3) / kB;
     ++r.attempts;
   } while (std::fabs(r.temperature - p.T) / p.T > 5e-5);
   return r;

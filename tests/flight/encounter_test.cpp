@@ -124,7 +124,7 @@ struct Scene {
     }
     CountingHost host;
     const double t = earliest_contact_time(ion_pos, ion_vel, gas_pos, gas_vel, D * D, d2.data(),
-                                    static_cast<std::int64_t>(particles.size()), b, count, partner, host);
+                                           static_cast<std::int64_t>(particles.size()), b, count, partner, host);
     polls = host.polls;
     return t;
   }

@@ -89,7 +89,7 @@ TEST(FlightRoutine, FreeIntervalIsWalkedInSubStepsThenOneFinalAdvance) {
   // the free-flight formulas.
   CopyState expected = w.state;
   reflect_at_next_wall(expected.events, expected.gas_vel, expected.gas_pos, expected.wall_lo, expected.wall_hi,
-                  expected.gas_count);
+                       expected.gas_count);
   const double T = expected.events.event_time[0];
   ASSERT_NEAR(T, 2.9e-11, 1e-20);
   const std::vector<double> times = interval_times(T);
@@ -146,7 +146,7 @@ TEST(FlightRoutine, BoxReturnBetweenIntervals) {
     World w(kBox, quiet_gas(), kContact, c.start, c.velocity, 4.65e-26, 1e-25);
     CopyState expected = w.state;
     reflect_at_next_wall(expected.events, expected.gas_vel, expected.gas_pos, expected.wall_lo, expected.wall_hi,
-                    expected.gas_count);
+                         expected.gas_count);
     const double T = expected.events.event_time[0];
     walk(expected, interval_times(T), 0);
     w.params.timestep = 4e-11;  // the second interval's event (3e-11 s) is out of reach
@@ -195,7 +195,7 @@ TEST(FlightRoutine, ContactThatOverrunsTheStepLeavesNegativeCarry) {
                kContact, start2, {0, 0, 0}, 4.65e-26, 5e-25);
   second.state.wall_lo[3] = start2[0] + d0 - v * T;
   reschedule_particle(second.state.events, second.state.gas_vel, second.state.gas_pos, second.state.wall_lo,
-                  second.state.wall_hi, second.state.gas_count, 2);
+                      second.state.wall_hi, second.state.gas_count, 2);
   ASSERT_EQ(second.state.events.event_particle[0], 1);
 
   const Case cases[] = {{"sub-step phase", &first, start1, 6e-10, false},

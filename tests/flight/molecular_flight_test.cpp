@@ -132,7 +132,7 @@ void fly(CopyState& s, const ParameterRecord& p, double t, bool molecular) {
   const double b = a / 2;
   if (molecular)
     rotate_under_field(p.E_0, s.charge_arm, s.ang_vel, s.atoms_space, t, s.ang_mom, s.charge_arm_body, s.quat,
-             s.inv_inertia_body, s.atoms_body, p.enhance);
+                       s.inv_inertia_body, s.atoms_body, p.enhance);
   s.ion_pos[0] = ((t * t) * b + t * s.ion_vel[0]) + s.ion_pos[0];
   s.ion_pos[1] = t * s.ion_vel[1] + s.ion_pos[1];
   s.ion_pos[2] = t * s.ion_vel[2] + s.ion_pos[2];
@@ -159,7 +159,7 @@ double first_contact(const CopyState& s, const ParameterRecord& p, double& partn
   }
   if (overlaps == 0) return kSubStep;
   return earliest_contact_time(s.ion_pos, s.ion_vel, s.gas_pos, s.gas_vel, s.contact_sq, d2.data(),
-                        static_cast<std::int64_t>(n), b, overlaps, partner, host);
+                               static_cast<std::int64_t>(n), b, overlaps, partner, host);
 }
 
 // The copy walked by hand through the same rules up to the end of its first
@@ -190,7 +190,7 @@ void reference_contact(MolecularWorld& m, ContactReference& r) {
   if (uses_hard_sphere_atoms(m.w.params)) {
     HardSphereOutcome outcome;
     r.t_m = hard_sphere_encounter_with_limit(r.ref, m.w.params, 2, FieldStep{kField, b}, m.w.host, kHardSphereMaxSteps,
-                                              &outcome);
+                                             &outcome);
     r.impulses = outcome.impulses;
   } else {
     r.t_m = trajectory_encounter(r.ref, m.w.params, m.atom_ones, 2, FieldStep{kField, b}, m.w.host, r.count);

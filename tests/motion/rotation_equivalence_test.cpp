@@ -159,7 +159,7 @@ TEST(RotationEquivalence, RotatingMatchesThePlainFormBitForBit) {
 
       Ion got = start, want = start;
       rotate_under_field(E, got.arm, got.w, got.atoms_space, dt, got.L, got.arm_body, got.quat, got.inv_inertia,
-               got.atoms_body, enhance);
+                         got.atoms_body, enhance);
       plain::rotating(E, want.arm, want.w, want.atoms_space, dt, want.L, want.arm_body, want.quat,
                       want.inv_inertia, want.atoms_body, enhance);
       expect_same(got, want, where);
@@ -167,7 +167,7 @@ TEST(RotationEquivalence, RotatingMatchesThePlainFormBitForBit) {
       Ion fixed = start;
       want = start;
       rotate_hard_sphere_step(E, fixed.arm, fixed.w, fixed.atoms_space, fixed.L, fixed.arm_body, fixed.quat,
-                          fixed.inv_inertia, fixed.atoms_body, enhance);
+                              fixed.inv_inertia, fixed.atoms_body, enhance);
       plain::rotating(E, want.arm, want.w, want.atoms_space, 1e-14, want.L, want.arm_body, want.quat,
                       want.inv_inertia, want.atoms_body, enhance);
       expect_same(fixed, want, where + " fixed step");
@@ -189,8 +189,8 @@ TEST(RotationEquivalence, RotatingtMatchesThePlainFormBitForBit) {
       const std::string where = "nat " + std::to_string(nat) + " trial " + std::to_string(trial);
 
       Ion got = start, want = start;
-      rotate_with_half_kick(E, got.arm, got.atoms_space, h, got.L, got.arm_body, got.quat, got.inv_inertia, got.atoms_body,
-                tau_ext, enhance);
+      rotate_with_half_kick(E, got.arm, got.atoms_space, h, got.L, got.arm_body, got.quat, got.inv_inertia,
+                            got.atoms_body, tau_ext, enhance);
       plain::rotating_t(E, want.arm, want.atoms_space, h, want.L, want.arm_body, want.quat, want.inv_inertia,
                         want.atoms_body, tau_ext, enhance);
       expect_same(got, want, where);
@@ -208,7 +208,7 @@ TEST(RotationEquivalence, RepeatedStepsStayIdentical) {
     Ion want = got;
     for (int step = 0; step < 500; ++step) {
       rotate_under_field(2e4, got.arm, got.w, got.atoms_space, 1e-14, got.L, got.arm_body, got.quat, got.inv_inertia,
-               got.atoms_body, 1.0);
+                         got.atoms_body, 1.0);
       plain::rotating(2e4, want.arm, want.w, want.atoms_space, 1e-14, want.L, want.arm_body, want.quat,
                       want.inv_inertia, want.atoms_body, 1.0);
     }

@@ -35,11 +35,11 @@ struct Ion {
 
   void rotate(double E, double dt, double enhance) {
     rotate_under_field(E, charge_arm, ang_vel, atoms_space, dt, ang_mom, charge_arm_body, quat, inv_inertia, atoms_body,
-             enhance);
+                       enhance);
   }
   void rotate_t(double E, double h, const Vec3& tau_ext, double enhance) {
-    rotate_with_half_kick(E, charge_arm, atoms_space, h, ang_mom, charge_arm_body, quat, inv_inertia, atoms_body, tau_ext,
-              enhance);
+    rotate_with_half_kick(E, charge_arm, atoms_space, h, ang_mom, charge_arm_body, quat, inv_inertia, atoms_body,
+                          tau_ext, enhance);
   }
 };
 
@@ -198,7 +198,7 @@ TEST(RotateUnderField, FixedStepIsRotatingWithTenFemtoseconds) {
   Ion a, b;
   a.rotate(6e4, 1e-14, 1.0);
   rotate_hard_sphere_step(6e4, b.charge_arm, b.ang_vel, b.atoms_space, b.ang_mom, b.charge_arm_body, b.quat,
-                      b.inv_inertia, b.atoms_body, 1.0);
+                          b.inv_inertia, b.atoms_body, 1.0);
   EXPECT_EQ(a.quat, b.quat);
   EXPECT_EQ(a.ang_mom, b.ang_mom);
   EXPECT_EQ(a.ang_vel, b.ang_vel);
