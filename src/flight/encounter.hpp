@@ -14,9 +14,10 @@ namespace quorvant {
 // roots) and returns the number of roots. No allocation.
 int polynomial_roots(const double* p, int n, double* re, double* im);
 
-// Earliest contact time within the 9e-14 s sub-step (9e-14 when none earlier).
-// d2 (N entries) is the overlap measure at the end of the tentative advance;
-// processed entries are overwritten with 5e-14. partner (1-based) is in/out.
+// Earliest contact time within one sub-step of kSubStep (9e-14 s; kSubStep
+// itself when none is earlier). d2 (N entries) is the overlap measure at the
+// end of the tentative advance; handled entries are overwritten with
+// kHandledOverlap. partner (1-based) is in/out.
 double earliest_contact_time(const Vec3& ion_pos, const Vec3& ion_vel, const std::vector<double>& gas_pos,
                              const std::vector<double>& gas_vel, double contact_sq, double* d2, std::int64_t N,
                              double b, double count, double& partner, HostServices& host);

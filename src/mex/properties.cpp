@@ -20,6 +20,22 @@ constexpr const char* kVersion = "24.1.0.2653294 (R2024a) Update 5";
 constexpr const char* kChecksum = "4QGfBI1AYwmnG7v7QHYXLJ";
 constexpr double kEntryTimeStamp = 739832.15125;  // 2025-08-03 03:37:48 as a serial day number
 
+// The function names below are the ones the properties query has always
+// reported, and callers compare them; they stay as they are. The functions
+// of this tree that do their work:
+//
+//   balls4DtrialFieldparforTM  advance_copy_one_step          (flight/flight_routine.cpp)
+//   wallcollFnocoll            reflect_at_next_wall           (motion/events.cpp)
+//   ParticlecollF2             earliest_contact_time          (flight/encounter.cpp)
+//   Rotating                   rotate_under_field, rotate_hard_sphere_step (motion/rotation.cpp)
+//   atom_collHS                hard_sphere_encounter          (collision/hard_sphere.cpp)
+//   atom_collTMnoFigBeeman     trajectory_encounter           (collision/trajectory.cpp)
+//   Rotatingt                  rotate_with_half_kick          (motion/rotation.cpp)
+//   return_to_boxb             return_to_box_in_encounter     (motion/box_return.cpp)
+//   colltransnocoll            reschedule_particle            (motion/events.cpp)
+//   return_to_box              return_to_box                  (motion/box_return.cpp)
+//   Quorvant                   Quorvant                       (driver/entry.cpp)
+
 // One source file: its function, its time stamp and its identifier.
 struct SourceFile {
   const char* function;
