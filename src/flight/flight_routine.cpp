@@ -11,7 +11,7 @@
 #include "flight/substep.hpp"
 #include "motion/box_return.hpp"
 #include "flight/contact.hpp"
-#include "flight/encounter.hpp"
+#include "flight/contact_time.hpp"
 #include "motion/events.hpp"
 #include "motion/field.hpp"
 #include "motion/rotation.hpp"

@@ -26,7 +26,7 @@ constexpr double kEntryTimeStamp = 739832.15125;  // 2025-08-03 03:37:48 as a se
 //
 //   balls4DtrialFieldparforTM  advance_copy_one_step          (flight/flight_routine.cpp)
 //   wallcollFnocoll            reflect_at_next_wall           (motion/events.cpp)
-//   ParticlecollF2             earliest_contact_time          (flight/encounter.cpp)
+//   ParticlecollF2             earliest_contact_time          (flight/contact_time.cpp)
 //   Rotating                   rotate_under_field, rotate_hard_sphere_step (motion/rotation.cpp)
 //   atom_collHS                hard_sphere_encounter          (collision/hard_sphere.cpp)
 //   atom_collTMnoFigBeeman     trajectory_encounter           (collision/trajectory.cpp)

@@ -19,7 +19,7 @@
 #include "flight/flight_fixture.hpp"
 #include "collision/collision.hpp"
 #include "quorvant/console_host.hpp"
-#include "flight/encounter.hpp"
+#include "flight/contact_time.hpp"
 #include "motion/events.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"

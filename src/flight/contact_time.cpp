@@ -1,7 +1,7 @@
 // Exact ion / gas-particle contact times: the contact quartic of every
 // overlapping particle, nearest first, solved through its companion matrix.
 
-#include "flight/encounter.hpp"
+#include "flight/contact_time.hpp"
 
 #include <lapacke.h>
 #include <lapacke_utils.h>

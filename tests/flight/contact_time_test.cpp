@@ -1,6 +1,6 @@
 // Contact times from the contact quartic, and the polynomial roots behind them.
 
-#include "flight/encounter.hpp"
+#include "flight/contact_time.hpp"
 
 #include <gtest/gtest.h>
 
