@@ -273,7 +273,7 @@ CopySetup set_up_copy(const ParameterRecord& params, double k, HostServices& hos
   const double gas_mass = has_gas_mixture(params) ? (static_cast<double>(n) - params.ninteger) * params.mg +
                                                         params.ninteger * params.m.element(1)
                                                   : static_cast<double>(n) * params.mg;
-  const double L = std::pow(gas_mass / params.density / 3, 0.3333333333333333);
+  const double L = std::pow(gas_mass / params.density / 3, kOneThird);
   const double three_l = 3 * L;
   s.wall_lo.resize(3 * un);
   s.wall_hi.resize(3 * un);

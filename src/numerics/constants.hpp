@@ -13,6 +13,11 @@ inline constexpr double kBoltzmann = 1.38e-23;          // J/K
 inline constexpr double kDebye = 3.34e-30;              // C m
 inline constexpr double kAngstrom = 1e-10;              // m
 
+// The box edge is a cube root taken as a power with this exponent (one third
+// rounded to a double), not through cbrt: the two can differ in the last bit.
+inline constexpr double kOneThird = 0.3333333333333333;
+static_assert(kOneThird == 1.0 / 3.0, "one third rounded to the nearest double");
+
 // Free flight: the event interval is walked in sub-steps of this length (s).
 // Its square is stored as the double that 9e-14 * 9e-14 rounds to (one unit
 // in the last place below 8.1e-27).
