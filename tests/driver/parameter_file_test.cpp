@@ -128,13 +128,18 @@ TEST(ParameterFileTest, BadInputsAreRejectedNamingTheInputAndTheFile) {
   };
   auto repeat = [](const char* row, int rows) {
     std::string s = "[";
-    for (int i = 0; i < rows; ++i) s += (i ? "," : "") + std::string(row);
-    return s + "]";
+    for (int i = 0; i < rows; ++i) {
+      if (i > 0) s += ',';
+      s += row;
+    }
+    s += ']';
+    return s;
   };
   const std::string tall_particlevpar = repeat("[0,0,0]", 257);
   const std::string tall_wave = repeat("[1]", 101);
-  const std::string wide_guest = "[" + repeat("0", 257).replace(0, 1, "[") + "]";
-  const std::string wide_few = "[" + repeat("1", 10001).replace(0, 1, "[") + "]";
+  // One row: the repeated elements inside a second pair of brackets.
+  const std::string wide_guest = repeat(repeat("0", 257).c_str(), 1);
+  const std::string wide_few = repeat(repeat("1", 10001).c_str(), 1);
   const BadFileCase cases[] = {
       {"missing input", [](json& d) { d.erase("seed"); }, "'seed'"},
       {"unknown input", [](json& d) { d["sead"] = 1; }, "'sead'"},
@@ -236,7 +241,10 @@ TEST(ParameterFileTest, ResultFileHoldsConsoleLinesAndAllResultsColumnMajor) {
   const std::string text = format_results(owned.record, results, lines);
   std::size_t last = 0;
   for (const char* name : kResultNames) {
-    const std::size_t at = text.find("\"" + std::string(name) + "\": {\"size\"");
+    std::string key = "\"";
+    key += name;
+    key += "\": {\"size\"";
+    const std::size_t at = text.find(key);
     ASSERT_NE(at, std::string::npos) << name;
     EXPECT_GT(at, last) << name << " out of order";
     last = at;
