@@ -29,9 +29,10 @@ void blank_unfinished_copies(ParameterRecord& params, ResultArrays& results) {
   }
 }
 
-PhysicalSummary summary_of_finished(const ParameterRecord& params, const ResultArrays& results) {
+PhysicalSummary summary_of_finished(const ParameterRecord& params, const ResultArrays& results,
+                                    const SummaryOptions& options) {
   const std::vector<std::int64_t> finished = finished_copy_numbers(results);
-  if (finished.size() == results.copy_finished.size()) return compute_summary(params, results);
+  if (finished.size() == results.copy_finished.size()) return compute_summary(params, results, options);
 
   // The same inputs and results with only the finished copies, in order.
   const std::int64_t n = static_cast<std::int64_t>(finished.size());
@@ -42,6 +43,7 @@ PhysicalSummary summary_of_finished(const ParameterRecord& params, const ResultA
   ConsoleHost storage(nullptr, false);
   ResultArrays kept_results;
   kept_results.step_time = HostArray(storage, {S, n});
+  kept_results.pos_track = HostArray(storage, {3, S, n});
   for (std::int64_t i = 0; i < n; ++i) {
     const std::int64_t k = finished[static_cast<std::size_t>(i)];
     for (std::int64_t c = 0; c < 3; ++c)
@@ -49,11 +51,13 @@ PhysicalSummary summary_of_finished(const ParameterRecord& params, const ResultA
     counts.data[static_cast<std::size_t>(i)] = params.collisionguest.view().element(k);
     for (std::int64_t j = 0; j < S; ++j)
       kept_results.step_time.data()[S * i + j] = results.step_time.data()[S * (k - 1) + j];
+    for (std::int64_t e = 0; e < 3 * S; ++e)
+      kept_results.pos_track.data()[3 * S * i + e] = results.pos_track.data()[3 * S * (k - 1) + e];
   }
   set_scalar_input(kept, "threadc", static_cast<double>(n));
   set_matrix_input(kept, "Particlevpar", std::move(rows));
   set_matrix_input(kept, "collisionguest", std::move(counts));
-  return compute_summary(kept.record, kept_results);
+  return compute_summary(kept.record, kept_results, options);
 }
 
 }  // namespace quorvant::cli

@@ -16,6 +16,7 @@ namespace quorvant::cli {
 void blank_unfinished_copies(ParameterRecord& params, ResultArrays& results);
 
 // The physical summary over the finished copies only.
-PhysicalSummary summary_of_finished(const ParameterRecord& params, const ResultArrays& results);
+PhysicalSummary summary_of_finished(const ParameterRecord& params, const ResultArrays& results,
+                                    const SummaryOptions& options);
 
 }  // namespace quorvant::cli

@@ -1,7 +1,9 @@
 #pragma once
 // `quorvant run [PARAMS.json] [--output OUT.(json|mat)] [--threads N]
-//               [--progress | --quiet] [--summary text|json|none]`.
+//               [--progress | --quiet] [--summary text|json|none]
+//               [--charge Z] [--burn-in NS] [--precision P [--max-copies N]]`.
 
+#include <cstdint>
 #include <string>
 
 namespace CLI {
@@ -10,15 +12,6 @@ class App;
 
 namespace quorvant::cli {
 
-struct RunOptions {
-  std::string params_path;      // empty: the embedded default example
-  std::string output_path;      // empty: no result file; .json or .mat
-  int threads = 0;              // 0: the OpenMP runtime's default
-  bool progress = false;        // show progress on stderr even when it is not a terminal
-  bool quiet = false;           // only errors: no module lines, no progress, no text summary
-  std::string summary = "text"; // text, json or none
-};
-
 // Exit codes of the program.
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitHostError = 1;
@@ -26,6 +19,21 @@ inline constexpr int kExitBadInput = 2;
 
 // The largest --threads accepted.
 inline constexpr int kMaxThreads = 1024;
+// The copy bound of a run to precision when --max-copies is not given.
+inline constexpr std::int64_t kDefaultMaxCopies = 1000;
+
+struct RunOptions {
+  std::string params_path;      // empty: the embedded default example
+  std::string output_path;      // empty: no result file; .json or .mat
+  int threads = 0;              // 0: the OpenMP runtime's default
+  bool progress = false;        // show progress on stderr even when it is not a terminal
+  bool quiet = false;           // only errors: no module lines, no progress, no text summary
+  std::string summary = "text"; // text, json or none
+  int charge = 0;               // 0: the charge state from the atom table
+  double burn_in_ns = -1;       // below 0: the default share of each copy's time
+  std::string precision;        // empty: run fix(threadc) copies; else "1%" or "0.01"
+  std::int64_t max_copies = kDefaultMaxCopies;
+};
 
 // Adds the `run` subcommand; options are filled when it is parsed.
 CLI::App* add_run_command(CLI::App& app, RunOptions& options);

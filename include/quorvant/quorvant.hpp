@@ -1,6 +1,7 @@
 #pragma once
 // The entry function and its serial prologue.
 
+#include <cstdint>
 #include <vector>
 
 #include "quorvant/host.hpp"
@@ -33,5 +34,19 @@ void check_preconditions(const ParameterRecord& params);
 // the error propagates after the parallel loop; results and
 // results.copy_finished then tell which copies completed.
 void Quorvant(ParameterRecord& params, HostServices& host, ResultArrays& results);
+
+// A stretch of the copies of a longer run: copy first_copy + i (i = 0 ..
+// fix(threadc) - 1) is seeded with seed_base - 5 * (first_copy + i), set up
+// and printed under that number, and writes slot i + 1 of the results.
+// Since a copy depends only on the inputs, the seed base and its number, the
+// stretches of a run put together are the copies of one call that runs them
+// all with that seed base. Quorvant is the stretch {1, compute_seed_base(seed,
+// threadc), true}.
+struct CopyRange {
+  std::int64_t first_copy = 1;
+  double seed_base = 0;
+  bool print_dipole = true;  // the dipole lines before the copies
+};
+void run_ion_copies(ParameterRecord& params, HostServices& host, ResultArrays& results, const CopyRange& range);
 
 }  // namespace quorvant

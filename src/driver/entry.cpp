@@ -24,16 +24,19 @@ struct LoopShared {
   ResultArrays& results;
   const std::vector<double>& atom_ones;
   double seed_base;
-  std::int64_t steps;  // S
+  std::int64_t steps;       // S
+  std::int64_t first_copy;  // the number of the copy in slot 1
 };
 
-// One ion copy k (1-based), from its seeding to its progress line.
-void run_copy(LoopShared& shared, std::int64_t k) {
+// One ion copy in result slot `slot` (1-based), from its seeding to its
+// progress line. It is seeded, set up and printed under its copy number.
+void run_copy(LoopShared& shared, std::int64_t slot) {
   ParameterRecord& params = shared.params;
   HostServices& host = shared.host;
   ResultArrays& results = shared.results;
   const std::int64_t S = shared.steps;
-  const double copy_number = static_cast<double>(k);
+  const std::int64_t k = slot;
+  const double copy_number = static_cast<double>(shared.first_copy + (slot - 1));
 
   seed_stream(shared.seed_base - 5 * copy_number);
   CopySetup setup = set_up_copy(params, copy_number, host);
@@ -130,9 +133,13 @@ HostArray create_result(HostServices& host, std::vector<std::int64_t> dims) {
 }  // namespace
 
 void Quorvant(ParameterRecord& params, HostServices& host, ResultArrays& results) {
+  run_ion_copies(params, host, results, CopyRange{1, compute_seed_base(params.seed, params.threadc), true});
+}
+
+void run_ion_copies(ParameterRecord& params, HostServices& host, ResultArrays& results, const CopyRange& range) {
   check_preconditions(params);
 
-  const double seed_base = compute_seed_base(params.seed, params.threadc);
+  const double seed_base = range.seed_base;
 
   const std::int64_t S = static_cast<std::int64_t>(std::trunc(params.ttotal));
   const std::int64_t K = static_cast<std::int64_t>(std::trunc(params.threadc));
@@ -143,11 +150,11 @@ void Quorvant(ParameterRecord& params, HostServices& host, ResultArrays& results
   results.carry_time = create_result(host, {1, K});
   results.copy_finished.assign(static_cast<std::size_t>(K), 0);
 
-  print_dipole(compute_dipole(params.DATA_atomsr), host);
+  if (range.print_dipole) print_dipole(compute_dipole(params.DATA_atomsr), host);
 
   const std::vector<double> atom_ones(static_cast<std::size_t>(params.DATA_atomsr.rows), 1.0);
 
-  LoopShared shared{params, host, results, atom_ones, seed_base, S};
+  LoopShared shared{params, host, results, atom_ones, seed_base, S, range.first_copy};
   run_copies(shared, K);
 }
 

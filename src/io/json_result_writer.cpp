@@ -29,7 +29,7 @@ void append_result_json(std::string& out, const ResultValue& result) {
 }  // namespace
 
 std::string format_results(const ParameterRecord& params, const ResultArrays& results,
-                           const std::vector<std::string>& console_lines) {
+                           const std::vector<std::string>& console_lines, const std::string& summary_json) {
   // Whether every copy finished, and which did (a run may have been stopped).
   const std::vector<std::int64_t> finished = finished_copy_numbers(results);
   const bool complete = finished.size() == results.copy_finished.size();
@@ -37,6 +37,11 @@ std::string format_results(const ParameterRecord& params, const ResultArrays& re
   for (std::int64_t k : finished) finished_text += (finished_text.empty() ? "" : ", ") + std::to_string(k);
   std::string out = "{\n  \"complete\": " + std::string(complete ? "true" : "false") + ",\n";
   out += "  \"finished_copies\": [" + finished_text + "],\n";
+  if (!summary_json.empty()) {
+    std::string_view summary = summary_json;
+    if (summary.back() == '\n') summary.remove_suffix(1);
+    out += "  \"summary\": " + std::string(summary) + ",\n";
+  }
   out += "  \"console\": [";
   for (std::size_t i = 0; i < console_lines.size(); ++i) {
     std::string_view line = console_lines[i];
@@ -56,8 +61,8 @@ std::string format_results(const ParameterRecord& params, const ResultArrays& re
 }
 
 void write_result_file(const std::string& path, const ParameterRecord& params, const ResultArrays& results,
-                       const std::vector<std::string>& console_lines) {
-  write_text_atomically(path, format_results(params, results, console_lines));
+                       const std::vector<std::string>& console_lines, const std::string& summary_json) {
+  write_text_atomically(path, format_results(params, results, console_lines, summary_json));
 }
 
 }  // namespace quorvant

@@ -123,9 +123,20 @@ TEST_F(ResultFiles, OctaveLoadsTheMatFileWithTheJsonResultsAndTheSummary) {
     EXPECT_EQ(loaded_summary[name], value.get<double>());
   }
   const json& vx = results["Particlevpar"]["data"];
-  EXPECT_NEAR(loaded_summary["drift_velocity"], (number_of(vx[0]) + number_of(vx[1]) + number_of(vx[2])) / 3,
-              1e-12 * std::fabs(loaded_summary["drift_velocity"]));
+  EXPECT_NEAR(loaded_summary["module_drift_velocity"], (number_of(vx[0]) + number_of(vx[1]) + number_of(vx[2])) / 3,
+              1e-12 * std::fabs(loaded_summary["module_drift_velocity"]));
   EXPECT_EQ(loaded_summary["copies"], 3);
+}
+
+TEST_F(ResultFiles, TheJsonResultFileHoldsTheSummaryThatSummaryJsonPrints) {
+  ASSERT_EQ(json_run.exit_code, 0) << json_run.err;
+  ASSERT_EQ(mat_run.exit_code, 0) << mat_run.err;
+  const json file = json::parse(read_file(*folder / "r.json"));
+  ASSERT_TRUE(file.contains("summary"));
+  const json printed = json::parse(mat_run.out);  // the same inputs, --summary json
+  EXPECT_EQ(file["summary"], printed);
+  EXPECT_EQ(file["summary"]["copies"], 3);
+  EXPECT_TRUE(file["summary"]["cross_section_error"].is_number());
 }
 
 TEST_F(ResultFiles, AnUnknownExtensionIsRefusedBeforeTheRun) {
