@@ -256,7 +256,7 @@ std::string estimate_text(const Estimate& e, const char* unit) {
 }
 
 std::string burn_in_text(const PhysicalSummary& s) {
-  const std::string cut = "mean " + text_of("%.3g", s.mean_burn_in_time) + " s cut";
+  const std::string cut = "mean " + text_of("%.3g", s.mean_burn_in_time * 1e9) + " ns cut";
   if (!std::isnan(s.burn_in)) return "first " + text_of("%.4g", s.burn_in * 1e9) + " ns of each copy (" + cut + ")";
   return "first " + text_of("%.3g", 100 * s.burn_in_fraction) + "% of each copy's simulated time (" + cut + ")";
 }
@@ -293,7 +293,7 @@ std::string format_summary_text(const PhysicalSummary& s) {
       relative += " (asked: " + text_of("%.3g", 100 * s.precision_target) + "%, " +
                   (s.relative_error <= s.precision_target ? "reached)" : "not reached)");
     }
-    add_line(text, "relative error of the cross section", relative);
+    add_line(text, "cross section relative error", relative);
   }
   add_line(text, "effective ion temperature",
            with_unit(text_of("%.5g", s.effective_temperature), "K") + " (Wannier; " +
