@@ -1,10 +1,14 @@
-// The drift curves of a result file: running drift velocity per copy and
-// its mean over the copies.
+// The drift curves of a result file: running drift velocity per copy, its
+// mean over the copies with the standard error, and the convergence of the
+// copies' mean drift velocity.
 
 #include "cli/drift_curves.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "cli/drift_statistics.hpp"
 #include "quorvant/quorvant.hpp"
 
 namespace quorvant::cli {
@@ -25,7 +29,31 @@ std::int64_t extent(const LoadedArray& array, std::size_t i) { return i < array.
 
 }  // namespace
 
-DriftCurves drift_curves(const LoadedResults& results, const std::string& source, std::size_t max_points) {
+namespace {
+
+double summary_value(const SummaryValues& summary, const char* name) {
+  const auto found = summary.find(name);
+  return found == summary.end() ? std::nan("") : found->second;
+}
+
+std::string figure_label(const SummaryValues& summary, const char* name, const char* what, const char* unit) {
+  const double value = summary_value(summary, name);
+  const double error = summary_value(summary, (std::string(name) + "_error").c_str());
+  char text[160];
+  if (std::isnan(value)) {
+    std::snprintf(text, sizeof text, "%s: n/a", what);
+  } else if (std::isnan(error)) {
+    std::snprintf(text, sizeof text, "%s = %.4g +/- n/a %s", what, value, unit);
+  } else {
+    std::snprintf(text, sizeof text, "%s = %.4g +/- %.2g %s", what, value, error, unit);
+  }
+  return text;
+}
+
+}  // namespace
+
+DriftCurves drift_curves(const LoadedResults& results, const SummaryValues& summary, const std::string& source,
+                         std::size_t max_points) {
   const LoadedArray& pos_track = result(results, source, "pos_track");
   const LoadedArray& step_time = result(results, source, "step_time");
   const LoadedArray& particlevpar = result(results, source, "Particlevpar");
@@ -43,6 +71,9 @@ DriftCurves drift_curves(const LoadedResults& results, const std::string& source
   if (extent(particlevpar, 0) < K || extent(particlevpar, 1) < 1) {
     bad_results(source, "Particlevpar has fewer rows than there are copies");
   }
+  if (static_cast<std::int64_t>(carry_time.data.size()) != K) {
+    bad_results(source, "carry_time does not have one value per copy");
+  }
 
   // The plotted steps: evenly spaced, always ending at the last one.
   std::vector<std::int64_t> plotted;
@@ -54,6 +85,7 @@ DriftCurves drift_curves(const LoadedResults& results, const std::string& source
   curves.per_copy.resize(static_cast<std::size_t>(K));
   std::vector<double> time_sum(plotted.size(), 0.0);
   std::vector<double> drift_sum(plotted.size(), 0.0);
+  std::vector<double> square_sum(plotted.size(), 0.0);
   std::vector<std::int64_t> counted(plotted.size(), 0);
   for (std::int64_t k = 0; k < K; ++k) {
     double elapsed = 0;
@@ -68,6 +100,7 @@ DriftCurves drift_curves(const LoadedResults& results, const std::string& source
         curves.per_copy[k].emplace_back(ns, drift);
         time_sum[next] += ns;
         drift_sum[next] += drift;
+        square_sum[next] += drift * drift;
         ++counted[next];
       }
       ++next;
@@ -76,12 +109,32 @@ DriftCurves drift_curves(const LoadedResults& results, const std::string& source
   for (std::size_t i = 0; i < plotted.size(); ++i) {
     if (counted[i] > 0) {
       const double n = static_cast<double>(counted[i]);
-      curves.mean.emplace_back(time_sum[i] / n, drift_sum[i] / n);
+      const double mean = drift_sum[i] / n;
+      curves.mean.emplace_back(time_sum[i] / n, mean);
+      const double variance = n > 1 ? std::max(0.0, (square_sum[i] - n * mean * mean) / (n - 1)) : std::nan("");
+      curves.mean_error.push_back(std::sqrt(variance / n));
     }
   }
+  for (const auto& copy : curves.per_copy) curves.drawn += copy.empty() ? 0 : 1;
+
+  // The copies' drift velocities after the burn-in, as the summary forms them.
+  BurnIn burn_in;
+  const double fixed = summary_value(summary, "burn_in");
+  if (!std::isnan(fixed)) burn_in.time = fixed;
+  std::vector<CopyDrift> taken;
   for (std::int64_t k = 0; k < K; ++k) {
-    const double v = particlevpar.data[k];  // column 1, row k + 1
-    if (std::isfinite(v)) curves.copy_drift.push_back(v);
+    if (S == 0) break;
+    const CopyDrift c = copy_drift(pos_track.data.data() + 3 * S * k, step_time.data.data() + S * k, S, burn_in);
+    if (!std::isfinite(c.velocity)) continue;
+    taken.push_back(c);
+    const MeanEstimate e = estimate_mean(taken);
+    curves.convergence.push_back({static_cast<std::int64_t>(taken.size()), e.mean, e.standard_error});
+  }
+  if (!summary.empty()) {
+    curves.labels.push_back(figure_label(summary, "reduced_mobility", "K0", "cm^2/(V s)"));
+    curves.labels.push_back(figure_label(summary, "cross_section", "cross section", "A^2"));
+  } else {
+    curves.labels.push_back("no summary in the result file");
   }
   return curves;
 }

@@ -14,6 +14,7 @@
 #include "cli/gnuplot.hpp"
 #include "cli/plot_script.hpp"
 #include "cli/run_command.hpp"  // exit codes
+#include "cli/summary_reader.hpp"
 #include "io/result_reader.hpp"
 #include "quorvant/quorvant.hpp"
 
@@ -33,7 +34,8 @@ bool has_png_extension(const std::string& path) {
 CLI::App* add_plot_command(CLI::App& app, PlotOptions& options) {
   CLI::App* plot = app.add_subcommand(
       "plot", "Draw a result file as a PNG: the running drift velocity of every copy against simulated time "
-              "(with the mean), and the histogram of the copies' drift velocities");
+              "with the mean and its error band, K0 and the cross section with their errors, and the "
+              "cumulative mean drift velocity against the number of copies");
   plot->add_option("RESULTS", options.results_path, "Result file written by 'quorvant run --output' (.json or .mat)")
       ->required()
       ->check(CLI::ExistingFile);
@@ -50,7 +52,9 @@ int plot_command(const PlotOptions& options) {
                    options.output_path.c_str());
       return kExitBadInput;
     }
-    const DriftCurves curves = drift_curves(read_result_file(options.results_path), options.results_path, 2000);
+    const LoadedResults results = read_result_file(options.results_path);
+    const DriftCurves curves =
+        drift_curves(results, read_summary_values(options.results_path), options.results_path, 2000);
     if (curves.copies == 0) {
       std::fprintf(stderr, "quorvant: %s holds no ion copies to plot\n", options.results_path.c_str());
       return kExitBadInput;

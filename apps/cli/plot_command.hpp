@@ -1,8 +1,9 @@
 #pragma once
-// `quorvant plot RESULTS.(json|mat) --output FIG.png`: draws the running
-// drift velocity of every copy against simulated time, with the mean over
-// the copies, and the histogram of the copies' drift velocities, through
-// gnuplot.
+// `quorvant plot RESULTS.(json|mat) --output FIG.png`: draws, through
+// gnuplot, the running drift velocity of every copy against simulated time
+// with the mean over the copies and its standard-error band, the summary's
+// K0 and cross section with their errors, and the cumulative mean drift
+// velocity against the number of copies (convergence).
 
 #include <string>
 

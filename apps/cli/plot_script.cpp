@@ -2,7 +2,6 @@
 
 #include "cli/plot_script.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -27,30 +26,11 @@ void append_point(std::string& out, double x, double y) {
   out += line;
 }
 
-// Histogram bins: about sqrt(n) of them (1 to 40), over the data's range.
-void append_histogram(std::string& out, const std::vector<double>& values, double& bin_width,
-                      std::int64_t& highest) {
-  const auto [low_it, high_it] = std::minmax_element(values.begin(), values.end());
-  double low = *low_it;
-  double high = *high_it;
-  const std::size_t bins =
-      std::clamp<std::size_t>(static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(values.size())))), 1, 40);
-  if (!(high > low)) {
-    const double half = std::max(std::fabs(low) * 0.05, 1e-3);
-    low -= half;
-    high += half;
-  }
-  bin_width = (high - low) / static_cast<double>(bins);
-  std::vector<std::int64_t> counts(bins, 0);
-  for (double v : values) {
-    std::size_t bin = static_cast<std::size_t>((v - low) / bin_width);
-    if (bin >= bins) bin = bins - 1;
-    ++counts[bin];
-  }
-  highest = *std::max_element(counts.begin(), counts.end());
-  for (std::size_t b = 0; b < bins; ++b) {
-    append_point(out, low + (static_cast<double>(b) + 0.5) * bin_width, static_cast<double>(counts[b]));
-  }
+// Text for a gnuplot single-quoted string: quotes doubled.
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
 }
 
 }  // namespace
@@ -70,34 +50,63 @@ std::string plot_script(const DriftCurves& curves, const std::string& output_pat
     s += "\n";  // a blank line ends one copy's curve
   }
   s += "EOD\n$mean << EOD\n";
-  for (const auto& [t, v] : curves.mean) append_point(s, t, v);
-  s += "EOD\n$histogram << EOD\n";
-  double bin_width = 1;
-  std::int64_t highest = 0;
-  if (!curves.copy_drift.empty()) append_histogram(s, curves.copy_drift, bin_width, highest);
+  bool band = false;
+  for (std::size_t i = 0; i < curves.mean.size(); ++i) {
+    const auto [t, v] = curves.mean[i];
+    const double e = curves.mean_error[i];
+    band = band || std::isfinite(e);
+    char line[100];
+    std::snprintf(line, sizeof line, "%.9g %.9g %.9g %.9g\n", t, v, std::isfinite(e) ? v - e : v,
+                  std::isfinite(e) ? v + e : v);
+    s += line;
+  }
+  s += "EOD\n$convergence << EOD\n";
+  for (const DriftCurves::Cumulative& c : curves.convergence) {
+    char line[100];
+    const double e = c.error;
+    std::snprintf(line, sizeof line, "%lld %.9g %.9g %.9g\n", static_cast<long long>(c.copies), c.mean,
+                  std::isfinite(e) ? c.mean - e : c.mean, std::isfinite(e) ? c.mean + e : c.mean);
+    s += line;
+  }
   s += "EOD\n";
-  char text[200];
+  char text[240];
   s += "set multiplot layout 2,1\n";
-  std::snprintf(text, sizeof text, "set title 'Running drift velocity of %lld copies (%lld steps each)'\n",
-                static_cast<long long>(curves.copies), static_cast<long long>(curves.steps));
+  std::snprintf(text, sizeof text,
+                "set title 'Running drift velocity: %lld of %lld copies drawn (%lld steps each)'\n",
+                static_cast<long long>(curves.drawn), static_cast<long long>(curves.copies),
+                static_cast<long long>(curves.steps));
   s += text;
   s += "set xlabel 'simulated time (ns)'\nset ylabel 'running drift velocity v_x (m/s)'\nset grid\n"
        "set key top right\n";
-  s += curves.mean.empty()
-           ? "set label 1 'no simulated time' at graph 0.5, graph 0.5 center\nplot [0:1] [0:1] NaN notitle\n"
-             "unset label 1\n"
-           : "plot $copies using 1:2 with lines lc rgb '#a8a8a8' title 'copies', "
-             "$mean using 1:2 with lines lw 2 lc rgb '#c00000' title 'mean over copies'\n";
-  s += "set title 'Drift velocity of the copies (Particlevpar x)'\n"
-       "set xlabel 'drift velocity v_x (m/s)'\nset ylabel 'copies'\nset key off\n"
-       "set style fill solid 0.6 border lc rgb '#303030'\nset yrange [0:*]\n";
-  if (curves.copy_drift.empty()) {
-    s += "set label 1 'no finite drift velocity' at graph 0.5, graph 0.5 center\nplot [0:1] [0:1] NaN notitle\n";
-  } else {
-    std::snprintf(text, sizeof text, "set boxwidth %.9g absolute\n", bin_width * 0.9);
+  for (std::size_t i = 0; i < curves.labels.size(); ++i) {
+    std::snprintf(text, sizeof text, "set label %zu %s at graph 0.03, graph %.2f left front noenhanced\n", i + 1,
+                  quoted(curves.labels[i]).c_str(), 0.93 - 0.07 * static_cast<double>(i));
     s += text;
-    if (highest <= 10) s += "set ytics 1\n";  // whole copies
-    s += "plot $histogram using 1:2 with boxes lc rgb '#3060c0'\n";
+  }
+  if (curves.mean.empty()) {
+    s += "set label 10 'no simulated time' at graph 0.5, graph 0.5 center\nplot [0:1] [0:1] NaN notitle\n"
+         "unset label 10\n";
+  } else {
+    s += "plot $copies using 1:2 with lines lc rgb '#b8b8b8' title 'copies'";
+    if (band) {
+      s += ", $mean using 1:3:4 with filledcurves fc rgb '#f0a0a0' fs solid 0.5 title 'mean +/- standard error'";
+    }
+    s += ", $mean using 1:2 with lines lw 2 lc rgb '#c00000' title 'mean over copies'\n";
+  }
+  for (std::size_t i = 0; i < curves.labels.size(); ++i) s += "unset label " + std::to_string(i + 1) + "\n";
+  s += "set title 'Convergence: mean drift velocity after the burn-in against the number of copies'\n"
+       "set xlabel 'copies'\nset ylabel 'cumulative mean v_x (m/s)'\nset key top right\n";
+  if (curves.convergence.empty()) {
+    s += "set label 10 'no copy with a drift velocity' at graph 0.5, graph 0.5 center\n"
+         "plot [0:1] [0:1] NaN notitle\n";
+  } else {
+    std::snprintf(text, sizeof text, "set xrange [0.5:%lld.5]\n",
+                  static_cast<long long>(curves.convergence.back().copies));
+    s += text;
+    if (curves.convergence.back().copies <= 12) s += "set xtics 1\n";  // whole copies
+    s += "plot $convergence using 1:3:4 with filledcurves fc rgb '#a0b8f0' fs solid 0.5 title "
+         "'mean +/- standard error', $convergence using 1:2 with linespoints pt 7 ps 0.6 lc rgb '#2050b0' "
+         "title 'cumulative mean'\n";
   }
   s += "unset multiplot\nset output\n";
   return s;

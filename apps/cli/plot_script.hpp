@@ -8,8 +8,8 @@
 namespace quorvant::cli {
 
 // The script (with its inline data) that draws the figure into output_path:
-// the running drift of every copy with their mean, and the histogram of the
-// copies' drift velocities. Throws a HostError when output_path holds a
+// the running drift of every copy with their mean and its error band, the
+// summary's labels, and the convergence over the copies. Throws a HostError when output_path holds a
 // quote, a backslash or a control character.
 std::string plot_script(const DriftCurves& curves, const std::string& output_path);
 
