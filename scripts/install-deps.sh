@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libmatio-dev
   gnuplot-nox octave liboctave-dev
+  python3
   clang libclang-rt-14-dev
 )
 missing=()

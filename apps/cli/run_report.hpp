@@ -1,0 +1,28 @@
+#pragma once
+// The end of a run: the summary on stdout, the result file, and for a run
+// that ended early, what became of it.
+
+#include <exception>
+#include <optional>
+
+#include "cli/run_command.hpp"
+#include "cli/summary.hpp"
+#include "io/result_format.hpp"
+#include "quorvant/console_host.hpp"
+#include "quorvant/parameters.hpp"
+
+namespace quorvant::cli {
+
+// What the summary is asked to use, from the options (precision: the
+// target share, NaN for none).
+SummaryOptions summary_options(const RunOptions& options, double precision);
+
+// Prints the summary and writes the result file (in `format`, if any); when
+// `failure` holds the error that ended the run early, does so for the copies
+// that finished, says on stderr how the run ended and returns the exit code
+// of that error. Otherwise returns kExitSuccess.
+int report_run(const RunOptions& options, const SummaryOptions& summary_options, std::optional<ResultFormat> format,
+               std::exception_ptr failure, ParameterRecord& params, ResultArrays& results,
+               const ConsoleHost& console);
+
+}  // namespace quorvant::cli
