@@ -169,6 +169,23 @@ TEST_F(ResultFiles, PlotDrawsAPngFromEitherFormat) {
   }
 }
 
+TEST_F(ResultFiles, PlotLabelsCarryTheSummaryOfEitherFormat) {
+  ASSERT_EQ(mat_run.exit_code, 0) << mat_run.err;
+  const json summary = json::parse(mat_run.out);
+  char expected[120];
+  std::snprintf(expected, sizeof expected, "'cross section = %.4g +/- %.2g A^2'",
+                summary["cross_section"].get<double>(), summary["cross_section_error"].get<double>());
+  for (const char* results : {"r.json", "r.mat"}) {
+    SCOPED_TRACE(results);
+    // "cat" in place of gnuplot prints the script it is given.
+    const ProgramOutcome o = folder->run(
+        {"plot", (*folder / results).string(), "--output", (*folder / "s.png").string(), "--gnuplot", "cat"});
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_THAT(o.out, HasSubstr(expected));
+    EXPECT_THAT(o.out, HasSubstr("3 of 3 copies drawn"));
+  }
+}
+
 TEST_F(ResultFiles, PlotRefusesFigureNamesItCannotHandSafelyToGnuplot) {
   for (const char* name : {"it's.png", "a\"b.png", "back\\slash.png", "new\nline.png", "figure.svg"}) {
     SCOPED_TRACE(name);
