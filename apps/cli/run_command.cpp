@@ -37,7 +37,7 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
                       " inputs by name (default: the built-in example; 'quorvant example default' prints it)")
       ->check(CLI::ExistingFile);
   run->add_option("-o,--output", options.output_path,
-                  "Write the results to this file; the extension picks the format: .json (console lines and the " +
+                  "Write the results to this file; the extension picks the format: .json (the summary, the console lines and the " +
                       std::to_string(kResultCount) + " results) or .mat (MAT version 5: the " +
                       std::to_string(kResultCount) + " results and the struct 'summary')");
   run->add_option("-t,--threads", options.threads,
@@ -78,7 +78,7 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
       "and collisionguest may be left out");
   run->add_option("--max-copies", options.max_copies,
                   "With --precision: stop after this many copies even if the precision is not reached")
-      ->check(CLI::Range(static_cast<std::int64_t>(2), static_cast<std::int64_t>(1) << 40))
+      ->check(CLI::Range(static_cast<std::int64_t>(2), static_cast<std::int64_t>(1000000)))
       ->needs(precision)
       ->capture_default_str();
   return run;
