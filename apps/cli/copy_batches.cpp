@@ -25,7 +25,7 @@ void append_copies(CopyStore& store, const ParameterRecord& batch_params, const 
   const std::int64_t S = store.steps;
   for (std::int64_t k = 1; k <= B; ++k) {
     for (std::int64_t i = 1; i <= 3; ++i) store.drift.push_back(batch_params.Particlevpar.view().at(k, i));
-    store.collisions.push_back(batch_params.collisionguest.view()[k]);
+    store.collisions.push_back(batch_params.collisionguest.view().element(k));
   }
   append(store.vel, batch_results.vel_track.data(), 3 * S * B);
   append(store.pos, batch_results.pos_track.data(), 3 * S * B);
