@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "numerics/matrix_product.hpp"
+
 namespace quorvant {
 
 // Sum in blocks of 1024 (left to right inside a block, block sums in order);
@@ -32,12 +34,5 @@ void stable_sort_columns(double* x, std::int64_t rows, std::int64_t cols, std::i
 
 // Removes the elements whose mask entry is true, keeping the order of the rest.
 std::vector<double> delete_by_mask(const std::vector<double>& x, const std::vector<bool>& mask);
-
-// C (m x n) = op(A) * op(B) through BLAS dgemm with alpha = 1, beta = 0.
-// op(A) is m x k, op(B) is k x n; all column-major with the given leading
-// dimensions. k == 0 gives a zero C without calling BLAS; m == 0 or n == 0 does nothing.
-void matrix_product(bool transpose_a, bool transpose_b, std::int64_t m, std::int64_t n, std::int64_t k,
-                    const double* a, std::int64_t lda, const double* b, std::int64_t ldb, double* c,
-                    std::int64_t ldc);
 
 }  // namespace quorvant
