@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the MEX binding need,
-# then pins the reference BLAS and LAPACK so that results are the same on every
-# machine (Octave pulls in OpenBLAS, which would otherwise take over libblas.so.3).
+# Installs the Debian packages the build, the tests and the MEX binding need.
+# It installs packages and nothing else: no alternative (libblas.so.3,
+# liblapack.so.3, ...) and no other system-wide setting is changed. The
+# programs and the module carry the reference BLAS and LAPACK inside them
+# (linked from libblas-dev's, liblapack-dev's and liblapacke-dev's static
+# archives), so results do not depend on which BLAS the machine uses.
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 packages=(
+  # build
   build-essential cmake pkg-config
   libblas-dev liblapack-dev liblapacke-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libmatio-dev
-  gnuplot-nox octave liboctave-dev
+  # command line plots
+  gnuplot-nox
+  # MEX binding for GNU Octave
+  octave liboctave-dev
+  # tests and benchmarks; python3 for the docs test's result reader; clang
+  # for the fuzz targets; OpenBLAS only so that the tests can run the
+  # programs and Octave on a BLAS other than ours
+  libgtest-dev libgmock-dev libbenchmark-dev
   python3
   clang libclang-rt-14-dev
+  libopenblas0-pthread
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -20,11 +31,4 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
   apt-get update
   apt-get install -y --no-install-recommends "${missing[@]}"
-fi
-arch_dir=/usr/lib/x86_64-linux-gnu
-if [ -e "$arch_dir/blas/libblas.so.3" ]; then
-  update-alternatives --set libblas.so.3-x86_64-linux-gnu "$arch_dir/blas/libblas.so.3" >/dev/null
-fi
-if [ -e "$arch_dir/lapack/liblapack.so.3" ]; then
-  update-alternatives --set liblapack.so.3-x86_64-linux-gnu "$arch_dir/lapack/liblapack.so.3" >/dev/null
 fi
