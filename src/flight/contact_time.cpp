@@ -25,7 +25,10 @@ constexpr int kEigenWork = 256;
 // Eigenvalues of the d x d column-major matrix a (balanced nonsymmetric
 // driver, no eigenvectors, no condition numbers). NaN when the driver
 // rejects its arguments. This is LAPACKE_dgeevx with its argument check
-// (a matrix holding NaN is rejected as argument 7) and fixed workspace.
+// (a matrix holding NaN is rejected as argument 7) and fixed workspace. The
+// check is made whatever LAPACKE_NANCHECK in the environment says: given a
+// NaN, the reference LAPACK's balancing reports an error that ends the
+// whole process.
 void companion_eigenvalues(double* a, int d, double* re, double* im) {
   lapack_int ilo = 0;
   lapack_int ihi = 0;
@@ -38,7 +41,7 @@ void companion_eigenvalues(double* a, int d, double* re, double* im) {
   double work[kEigenWork];
   lapack_int iwork[2 * kMaxDegree];
   lapack_int status = -7;
-  if (!(LAPACKE_get_nancheck() && LAPACKE_dge_nancheck(LAPACK_COL_MAJOR, d, d, a, d))) {
+  if (!LAPACKE_dge_nancheck(LAPACK_COL_MAJOR, d, d, a, d)) {
     status = LAPACKE_dgeevx_work(LAPACK_COL_MAJOR, 'B', 'N', 'N', 'N', d, a, d, re, im, vl, 1, vr, 1, &ilo, &ihi,
                                  scale, &abnrm, rconde, rcondv, work, kEigenWork, iwork);
   }
