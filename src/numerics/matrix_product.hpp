@@ -10,9 +10,12 @@
 //                      t = t + (A(l,i) * op(B)(l,j));  C(i,j) = t
 //
 // Every element starts from +0 (so a sum of negative zeros is +0), no zero
-// element is skipped (a NaN or infinity in A or B always reaches C), and the
-// first operand written above is the first operand of the machine
-// instruction, which decides which NaN comes out when both operands are NaN.
+// element is skipped (zero times an infinity or a NaN makes a NaN in C), and
+// the first operand written above is the first operand of the machine
+// instruction: on x86-64 an operation on two NaNs gives the first one, so
+// this decides which NaN comes out. (Elsewhere the plain operators are used:
+// the same values, but which of two NaN operands comes out is then the
+// compiler's choice.)
 // The reference multiplies op(B)(l,j) (or the sum) by alpha = 1 first; that
 // only quiets a signalling NaN, which the product or sum that follows quiets
 // the same way, so it is left out.
@@ -60,11 +63,9 @@ inline Pair load_pair(const double* p) {
   return r;
 }
 inline void store_pair(double* p, Pair v) { __builtin_memcpy(p, &v, sizeof v); }
-constexpr bool kPairs = true;
 #else
 inline double mul(double x, double y) { return x * y; }
 inline double add(double x, double y) { return x + y; }
-constexpr bool kPairs = false;
 #endif
 
 // R consecutive elements of a column of C for a transposed A: R sums, each
@@ -99,16 +100,16 @@ inline void matrix_product(bool transpose_a, bool transpose_b, std::int64_t m, s
     const double* bj = b + (transpose_b ? j : j * ldb);
     std::int64_t i = 0;
     if (!transpose_a) {
-      if constexpr (ordered::kPairs) {
-        for (; i + 2 <= m; i += 2) {
-          ordered::Pair s = {0.0, 0.0};
-          for (std::int64_t l = 0; l < k; ++l) {
-            const ordered::Pair blj = {bj[l * step_l], bj[l * step_l]};
-            s = ordered::add(ordered::mul(ordered::load_pair(a + i + l * lda), blj), s);
-          }
-          ordered::store_pair(cj + i, s);
+#if defined(__x86_64__)
+      for (; i + 2 <= m; i += 2) {
+        ordered::Pair s = {0.0, 0.0};
+        for (std::int64_t l = 0; l < k; ++l) {
+          const ordered::Pair blj = {bj[l * step_l], bj[l * step_l]};
+          s = ordered::add(ordered::mul(ordered::load_pair(a + i + l * lda), blj), s);
         }
+        ordered::store_pair(cj + i, s);
       }
+#endif
       for (; i < m; ++i) {
         double s = 0.0;
         for (std::int64_t l = 0; l < k; ++l) s = ordered::add(ordered::mul(a[i + l * lda], bj[l * step_l]), s);
