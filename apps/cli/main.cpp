@@ -4,6 +4,7 @@
 
 #include "cli/example_command.hpp"
 #include "cli/plot_command.hpp"
+#include "cli/prepare_command.hpp"
 #include "cli/run_command.hpp"
 #include "cli/usage.hpp"
 
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
   CLI::App* plot = cli::add_plot_command(app, plot_options);
   cli::ExampleOptions example_options;
   CLI::App* example = cli::add_example_command(app, example_options);
+  cli::PrepareOptions prepare_options;
+  prepare_options.command = cli::command_text(argc, argv);
+  CLI::App* prepare = cli::add_prepare_command(app, prepare_options);
 
   if (const int code = cli::check_command_name(app, argc, argv); code >= 0) return code;
   try {
@@ -31,5 +35,6 @@ int main(int argc, char** argv) {
   if (run->parsed()) return cli::run_command(run_options);
   if (plot->parsed()) return cli::plot_command(plot_options);
   if (example->parsed()) return cli::example_command(example_options);
+  if (prepare->parsed()) return cli::prepare_command(prepare_options);
   return cli::kExitBadInput;
 }

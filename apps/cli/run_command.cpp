@@ -17,8 +17,10 @@
 
 #include "cli/copy_batches.hpp"
 #include "cli/default_example.hpp"
+#include "cli/output_folder.hpp"
 #include "cli/precision_run.hpp"
 #include "cli/progress.hpp"
+#include "cli/run_checks.hpp"
 #include "cli/run_report.hpp"
 #include "cli/signals.hpp"
 #include "io/result_format.hpp"
@@ -117,6 +119,7 @@ int run_command(const RunOptions& options) {
                              ".json or .mat\n", options.output_path.c_str());
         return kExitBadInput;
       }
+      check_output_folder(options.output_path, "result file");
     }
     double precision = std::nan("");
     if (!options.precision.empty()) {
@@ -135,6 +138,12 @@ int run_command(const RunOptions& options) {
     } else {
       // A run to precision sizes itself: the copy count may be left out.
       inputs = parse_parameters(with_run_sized_inputs(read_whole_file(options.params_path, "cannot open the file for reading")), options.params_path);
+    }
+    check_physical_sense(inputs.record);
+    if (!options.quiet) {
+      for (const std::string& warning : physical_warnings(inputs.record)) {
+        std::fprintf(stderr, "quorvant: warning: %s\n", warning.c_str());
+      }
     }
     if (options.threads > 0) omp_set_num_threads(options.threads);
 

@@ -1,0 +1,35 @@
+// The folder of an output file, checked before the work starts.
+
+#include "cli/output_folder.hpp"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "quorvant/host.hpp"
+#include "quorvant/quorvant.hpp"
+
+namespace quorvant::cli {
+
+void check_output_folder(const std::string& path, const std::string& what) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  const fs::file_status status = fs::status(folder, ec);
+  if (!fs::exists(status)) {
+    host_raise_error(kBadInputIdentifier, "cannot write the " + what + " '" + path + "': the folder '" +
+                                              folder.string() + "' does not exist");
+  }
+  if (!fs::is_directory(status)) {
+    host_raise_error(kBadInputIdentifier, "cannot write the " + what + " '" + path + "': '" + folder.string() +
+                                              "' is not a folder");
+  }
+  if (::access(folder.c_str(), W_OK) != 0) {
+    host_raise_error(kBadInputIdentifier, "cannot write the " + what + " '" + path + "': the folder '" +
+                                              folder.string() + "' is not writable");
+  }
+}
+
+}  // namespace quorvant::cli

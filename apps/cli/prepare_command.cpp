@@ -1,0 +1,164 @@
+// The `prepare` command: structure file and conditions in, parameter file out.
+
+#include "cli/prepare_command.hpp"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+
+#include "cli/output_folder.hpp"
+#include "cli/run_command.hpp"  // exit codes
+#include "io/study.hpp"
+#include "quorvant/parameter_file.hpp"
+#include "quorvant/quorvant.hpp"
+
+namespace quorvant::cli {
+
+CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options) {
+  CLI::App* prepare = app.add_subcommand(
+      "prepare", "Build a complete parameter file from an ion's structure file (XYZ, PQR or an x y z mass charge "
+                 "table) and the experiment's conditions; every derived value's source goes into its description");
+  prepare->add_option("STRUCTURE", options.structure_path,
+                      "Structure file: .xyz (count, comment, 'element x y z [charge]' lines), .pqr (ATOM/HETATM "
+                      "records with charge and radius), or a table (see --format); layouts in docs/prepare.md")
+      ->required()
+      ->check(CLI::ExistingFile);
+  prepare->add_option("--format", options.format,
+                      "Structure layout when the extension does not tell it: xyz, pqr or table (title, atom count, "
+                      "ang|au, calc|equal|none, coordinate factor, then 'x y z mass charge' rows)")
+      ->check(CLI::IsMember({"xyz", "pqr", "table"}));
+  prepare->add_option("--gas", options.gas, "Buffer gas: He or N2")->capture_default_str();
+  prepare->add_option("--mixture", options.mixture,
+                      "A second gas as GAS=FRACTION (for example N2=0.1): that share of the molecules is of GAS");
+  prepare->add_option("--temperature", options.temperature, "Gas temperature, K")->capture_default_str();
+  prepare->add_option("--pressure", options.pressure, "Gas pressure, Pa")->capture_default_str();
+  CLI::Option* reduced = prepare->add_option("--reduced-field", options.reduced_field,
+                                             "Reduced field E/N, Td (default 10 Td)");
+  CLI::Option* field = prepare->add_option("--field", options.field, "Field strength, V/m");
+  reduced->excludes(field);
+  prepare->add_option("--model", options.model,
+                      "Ion model: sphere (one hard sphere), hard-sphere (hard spheres on the atoms of a rotating "
+                      "ion) or trajectory (Lennard-Jones and ion-induced-dipole forces)")
+      ->check(CLI::IsMember({"sphere", "hard-sphere", "trajectory"}))
+      ->capture_default_str();
+  prepare->add_option("--charge", options.charge,
+                      "Total charge of the ion, e: spread evenly when the file has no charges; checked against "
+                      "their sum when it has");
+  prepare->add_option("--gas-count", options.gas_count, "Gas molecules in the box")
+      ->check(CLI::Range(1, 10000))
+      ->capture_default_str();
+  prepare->add_option("--copies", options.copies, "Independent ion copies")
+      ->check(CLI::Range(1, 256))
+      ->capture_default_str();
+  CLI::Option* steps = prepare->add_option("--steps", options.steps,
+                                           "Flight steps of 1e-10 s per copy (default " +
+                                               std::to_string(io::kDefaultSteps) + ")");
+  steps->check(CLI::Range(1L, 100000000L));
+  CLI::Option* time = prepare->add_option("--time", options.time_ns, "Simulated time per copy, ns");
+  steps->excludes(time);
+  prepare->add_option("--seed", options.seed, "Seed of the random streams")->capture_default_str();
+  prepare->add_option("--practdist", options.practdist,
+                      "Ion-gas contact distance, A, instead of the rule of docs/prepare.md");
+  prepare->add_option("--lj", options.lj_path,
+                      "Lennard-Jones values of your own: CSV lines element,gas,epsilon_J,sigma_A; they replace the "
+                      "built-in entries they name")
+      ->check(CLI::ExistingFile);
+  prepare->add_option("-o,--output", options.output_path, "Write the parameter file here (default: stdout)");
+  return prepare;
+}
+
+std::string command_text(int argc, char** argv) {
+  std::string text;
+  for (int i = 0; i < argc; ++i) {
+    std::string arg = i == 0 ? "quorvant" : argv[i];
+    const bool plain = !arg.empty() && arg.find_first_of(" \t\"'\\$") == std::string::npos;
+    text += (i > 0 ? " " : "") + (plain ? arg : "'" + arg + "'");
+  }
+  return text;
+}
+
+namespace {
+
+io::IonModel model_of(const std::string& name) {
+  if (name == "sphere") return io::IonModel::sphere;
+  if (name == "hard-sphere") return io::IonModel::hard_sphere;
+  return io::IonModel::trajectory;
+}
+
+io::StructureFormat structure_format(const PrepareOptions& options) {
+  if (options.format == "xyz") return io::StructureFormat::xyz;
+  if (options.format == "pqr") return io::StructureFormat::pqr;
+  if (options.format == "table") return io::StructureFormat::table;
+  io::StructureFormat format;
+  if (!io::format_from_extension(options.structure_path, format)) {
+    host_raise_error(kBadInputIdentifier, options.structure_path +
+                                              ": cannot tell the layout from the file name (.xyz or .pqr); give "
+                                              "--format xyz, pqr or table");
+  }
+  return format;
+}
+
+}  // namespace
+
+int prepare_command(const PrepareOptions& options) {
+  try {
+    if (!options.output_path.empty()) check_output_folder(options.output_path, "parameter file");
+    io::StudyOptions study;
+    study.gas = options.gas;
+    if (!options.mixture.empty()) {
+      const std::size_t eq = options.mixture.find('=');
+      if (eq == std::string::npos) {
+        host_raise_error(kBadInputIdentifier, "option --mixture must be GAS=FRACTION (for example N2=0.1)");
+      }
+      study.second_gas = options.mixture.substr(0, eq);
+      try {
+        std::size_t used = 0;
+        study.second_fraction = std::stod(options.mixture.substr(eq + 1), &used);
+        if (used != options.mixture.size() - eq - 1) throw std::invalid_argument("trailing text");
+      } catch (const std::exception&) {
+        host_raise_error(kBadInputIdentifier, "option --mixture: '" + options.mixture.substr(eq + 1) +
+                                                  "' is not a fraction");
+      }
+    }
+    study.temperature = options.temperature;
+    study.pressure = options.pressure;
+    study.reduced_field = options.reduced_field;
+    study.field = options.field;
+    study.model = model_of(options.model);
+    study.charge = options.charge;
+    study.gas_count = options.gas_count;
+    study.copies = options.copies;
+    study.steps = options.steps;
+    study.time_ns = options.time_ns;
+    study.seed = options.seed;
+    study.practdist = options.practdist;
+    study.command = options.command;
+    if (!options.lj_path.empty()) {
+      for (const io::LennardJonesEntry& entry : io::read_lennard_jones_csv(options.lj_path)) {
+        study.lennard_jones.push_back(entry);
+      }
+      study.lennard_jones_source = "built-in table with the entries of " + options.lj_path;
+    }
+    const io::Structure structure = io::read_structure_file(options.structure_path, structure_format(options));
+    const io::PreparedStudy prepared = io::prepare_study(structure, study);
+    for (const std::string& note : prepared.notes) std::fprintf(stderr, "quorvant: note: %s\n", note.c_str());
+    if (options.output_path.empty()) {
+      const std::string text = format_parameters(prepared.inputs.record, prepared.inputs.description);
+      std::fwrite(text.data(), 1, text.size(), stdout);
+    } else {
+      write_parameter_file(options.output_path, prepared.inputs.record, prepared.inputs.description);
+    }
+    std::fprintf(stderr, "quorvant: %zu atoms, total charge %.6g e, m_w %.6g kg%s%s\n", structure.atoms.size(),
+                 prepared.total_charge, prepared.inputs.record.m_w, options.output_path.empty() ? "" : "; wrote ",
+                 options.output_path.c_str());
+    return kExitSuccess;
+  } catch (const HostError& error) {
+    std::fprintf(stderr, "quorvant: %s\n", error.what());
+    return error.identifier() == kBadInputIdentifier ? kExitBadInput : kExitHostError;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "quorvant: %s\n", error.what());
+    return kExitHostError;
+  }
+}
+
+}  // namespace quorvant::cli
