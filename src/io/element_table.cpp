@@ -52,8 +52,8 @@ bool same_letters(std::string_view a, std::string_view b) {
 }
 
 const std::vector<GasPreset> kGases = {
-    {"He", 4.002602, 0.204956, 2.6},
-    {"N2", 28.0134, 1.7403, 3.64},
+    {"He", 4.002602, 0.204956, 2.6e-10},
+    {"N2", 28.0134, 1.7403, 3.64e-10},
 };
 
 }  // namespace

@@ -54,7 +54,7 @@ struct GasPreset {
   const char* name;          // "He", "N2"
   double mass_u;             // molecular mass, u
   double polarisability;     // polarisability volume, A^3
-  double diameter;           // hard-sphere (kinetic) diameter, A
+  double diameter;           // hard-sphere (kinetic) diameter, m
 };
 
 // The preset with this name (case-insensitive), or nullptr.

@@ -242,7 +242,7 @@ PreparedStudy prepare_study(const Structure& structure, const StudyOptions& opti
   const double reduced_field = options.field ? 0 : options.reduced_field.value_or(10.0);
   const double E_0 = options.field ? *options.field : reduced_field * kTownsendSim * number_density;
   const double gas_radius =
-      std::fmax(gas1->diameter, gas2 != nullptr ? gas2->diameter : 0.0) / 2;  // A
+      std::fmax(gas1->diameter, gas2 != nullptr ? gas2->diameter : 0.0) * 1e10 / 2;  // A
 
   // Contact distance.
   double extent = 0;
@@ -347,7 +347,7 @@ PreparedStudy prepare_study(const Structure& structure, const StudyOptions& opti
   for (long j = 0; j < second_count; ++j) gas_masses.data[static_cast<std::size_t>(j)] = s2.mass;
   set_matrix_input(p, "m", gas_masses);
   set_scalar_input(p, "mg", s1.mass);
-  set_scalar_input(p, "dia", gas1->diameter * 1e-10);
+  set_scalar_input(p, "dia", gas1->diameter);
   set_scalar_input(p, "omegax", 0);
   set_scalar_input(p, "omegay", 0);
   set_scalar_input(p, "omegaz", 0);
@@ -409,7 +409,7 @@ PreparedStudy prepare_study(const Structure& structure, const StudyOptions& opti
   auto gas_text = [&](const Species& s) {
     return std::string(s.preset->name) + " (" + g(s.preset->mass_u) + " u = " + g(s.mass) +
            " kg, polarisability volume " + g(s.preset->polarisability) + " A^3, hard-sphere diameter " +
-           g(s.preset->diameter) + " A)";
+           g(s.preset->diameter * 1e10) + " A)";
   };
   d += "Gas: " + gas_text(s1);
   if (gas2 != nullptr) {

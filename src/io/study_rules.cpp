@@ -8,14 +8,14 @@
 namespace quorvant::io {
 
 double lj_first_factor(const LennardJones& lj) {
-  const double sigma = lj.sigma * 1e-10;
+  const double sigma = lj.sigma * 1e-10;  // m
   const double s2 = sigma * sigma;
   const double s6 = s2 * s2 * s2;
   return 24 * lj.epsilon * s6;
 }
 
 double lj_second_factor(const LennardJones& lj) {
-  const double sigma = lj.sigma * 1e-10;
+  const double sigma = lj.sigma * 1e-10;  // m
   const double s2 = sigma * sigma;
   const double s6 = s2 * s2 * s2;
   return 48 * lj.epsilon * (s6 * s6);
