@@ -15,8 +15,11 @@ seconds=${1:-5}
 seed=${2:-1}
 jobs=$(nproc)
 
-CXX=${QUORVANT_FUZZ_CXX:-clang++} cmake -S "$root/tests/fuzz/libfuzzer" -B "$build" > /dev/null
-cmake --build "$build" -j"$jobs"
+# The whole project, built with clang for libFuzzer (QUORVANT_FUZZ); only the
+# fuzz targets and the libraries and command-line core they link are built.
+CC=${QUORVANT_FUZZ_CC:-clang} CXX=${QUORVANT_FUZZ_CXX:-clang++} cmake -S "$root" -B "$build" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANT_FUZZ=ON -DQUORVANT_BUILD_MEX=OFF > /dev/null
+cmake --build "$build" -j"$jobs" --target fuzz_parameter_file fuzz_result_file fuzz_input_check
 
 mkdir -p "$build/artifacts"
 status=0

@@ -3,6 +3,7 @@
 # command-line tests and the tests that run the MEX binding in Octave; then
 # the unit and command-line tests again in a build with the address and
 # undefined-behaviour sanitizers, and a short run of every fuzz target.
+# Both gcc builds treat warnings as errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVANT_BUILD_DIR:-"$root/build"}
@@ -10,7 +11,7 @@ jobs=$(nproc)
 stage() { echo "=== $1 ($(date +%T))"; }
 
 stage "build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVANT_WERROR=ON
 cmake --build "$build" -j"$jobs"
 stage "tests"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600
@@ -23,7 +24,7 @@ export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 stage "sanitizer build"
 # -O1 (assertions on) builds in half the time of the release flags and runs the tests about as fast.
-cmake -S "$root" -B "$asan_build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DQUORVANT_SANITIZE=ON \
+cmake -S "$root" -B "$asan_build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DQUORVANT_SANITIZE=ON -DQUORVANT_WERROR=ON \
   -DQUORVANT_BUILD_BENCH=OFF -DQUORVANT_BUILD_MEX=OFF
 cmake --build "$asan_build" -j"$jobs"
 stage "sanitizer tests"
