@@ -1,0 +1,3 @@
+#include "mex/input_check.hpp"
+#include "flight/flight.hpp"
+#include <vector>

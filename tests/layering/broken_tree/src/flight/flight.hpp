@@ -1,0 +1,3 @@
+#pragma once
+#include "motion/events.hpp"
+  #  include "driver/setup.hpp"

@@ -1,0 +1,3 @@
+#pragma once
+#include "numerics/numerics.hpp"
+#include "quorvant/types.hpp"
