@@ -148,6 +148,43 @@ TEST(ForceField, DipoleAccelerationIsTheGradientOfTheInducedDipoleEnergy) {
   }
 }
 
+// The Lennard-Jones energy of the molecule at x: each atom j contributes
+// B_j / (12 r^12) - A_j / (6 r^6), so that its force on the molecule,
+// -grad_x, is (A_j r^-8 - B_j r^-14) (P_j - x).
+double lennard_jones_energy(const std::vector<double>& P, const std::vector<double>& A,
+                            const std::vector<double>& B, const Vec3& x) {
+  double U = 0.0;
+  for (std::size_t j = 0; j < A.size(); ++j) {
+    const Vec3 d{P[3 * j] - x[0], P[3 * j + 1] - x[1], P[3 * j + 2] - x[2]};
+    const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const double r6 = r2 * r2 * r2;
+    U += B[j] / (12 * r6 * r6) - A[j] / (6 * r6);
+  }
+  return U;
+}
+
+// Five atoms (two paired lanes and one left over) with their own
+// coefficients, at distances where the r^-8 and the r^-14 terms both count.
+TEST(ForceField, LennardJonesForceIsMinusTheGradientOfTheLennardJonesEnergy) {
+  const std::vector<double> P = {0.0, 0.0, 0.0, 1.1, 0.2, -0.3, -0.4, 0.9, 0.5, 0.6, -0.8, 0.9, -1.2, -0.3, -0.6};
+  const std::vector<double> A = {1.5, 0.8, 2.2, 1.1, 0.4};
+  const std::vector<double> B = {0.9, 2.5, 0.3, 1.7, 3.1};
+  const double step = 1e-6;
+  for (const Vec3& x : kMolecules) {
+    const ForceTerms out = evaluate(P, x, {1.0}, {0.0}, A, B, 1.0);
+    double scale = 0.0;
+    for (double f : out.F_lj) scale = std::fmax(scale, std::fabs(f));
+    ASSERT_GT(scale, 0.0);
+    for (std::size_t c = 0; c < 3; ++c) {
+      Vec3 up = x, down = x;
+      up[c] += step;
+      down[c] -= step;
+      const double gradient = (lennard_jones_energy(P, A, B, up) - lennard_jones_energy(P, A, B, down)) / (2 * step);
+      EXPECT_NEAR(out.F_lj[c], -gradient, 1e-6 * scale) << "molecule at " << x[0] << ", component " << c;
+    }
+  }
+}
+
 TEST(ForceField, SingleValueCoefficientsActOnEveryAtom) {
   const Vec3 x{2.0, -0.5, 1.0};
   const ForceTerms reference = evaluate(kIon, x, {1.0, 1.0, 1.0}, {0.3, 0.3, 0.3}, {1.2, 1.2, 1.2},

@@ -1,4 +1,6 @@
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -42,20 +44,28 @@ TEST(ScaledNorm, Cases) {
 }
 
 TEST(ScaledNorm, RescalingOrderMatters) {
-  // The result follows the running-scale recurrence bit for bit.
-  const std::vector<double> x = {0.1, 0.7, 0.3};
-  double scale = 0.1, y = 1.0;
-  for (double a : {0.7, 0.3}) {
-    if (a > scale) {
-      const double t = scale / a;
-      y = (y * t) * t + 1.0;
-      scale = a;
-    } else {
-      const double t = a / scale;
-      y = y + t * t;
-    }
+  // The running scale makes the last bit depend on the order of the
+  // elements: {0.3, 0.5, 1.0} rescales at the last element and ends one unit
+  // in the last place below the correctly rounded norm, which the other
+  // orders reach. The literals were computed once outside this code base, by
+  // the same recurrence in Python's IEEE double arithmetic and checked
+  // against the exact norm sqrt(1.34) from Python's fractions and decimal
+  // modules (0x1.2857679c21a32p+0 is that norm correctly rounded).
+  struct Case {
+    std::vector<double> x;
+    double expected;
+  };
+  const Case cases[] = {
+      {{0.3, 0.5, 1.0}, 0x1.2857679c21a31p+0},
+      {{0.5, 0.3, 1.0}, 0x1.2857679c21a31p+0},
+      {{1.0, 0.5, 0.3}, 0x1.2857679c21a32p+0},
+      {{0.3, 1.0, 0.5}, 0x1.2857679c21a32p+0},
+      {{0.1, 0.7, 0.3}, 0x1.8946504494be3p-1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(scaled_norm3(c.x.data())), std::bit_cast<std::uint64_t>(c.expected))
+        << c.x[0] << " " << c.x[1] << " " << c.x[2] << ": " << std::hexfloat << scaled_norm3(c.x.data());
   }
-  EXPECT_EQ(scaled_norm3(x.data()), scale * std::sqrt(y));
 }
 
 }  // namespace
