@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/hosts.hpp"
+
 namespace quorvant::cli {
 namespace {
 
@@ -33,15 +35,8 @@ TEST(ProgressText, ShowsCountsShareAndTimeLeft) {
   }
 }
 
-struct RecordingHost : HostServices {
-  std::vector<std::string> lines;
-  int polls = 0;
-  void print_line(std::string_view text) override { lines.emplace_back(text); }
-  void check_interrupt() override { ++polls; }
-};
-
 TEST(ProgressHost, PassesLinesOnAndCountsEveryReportFromManyThreads) {
-  RecordingHost inner;
+  testing::RecordingHost inner;
   std::FILE* display = std::tmpfile();
   ASSERT_NE(display, nullptr);
   {
@@ -58,8 +53,8 @@ TEST(ProgressHost, PassesLinesOnAndCountsEveryReportFromManyThreads) {
     host.check_interrupt();
     host.finish();
   }
-  EXPECT_EQ(inner.lines, std::vector<std::string>{"Temperature for this  1 guy is 300.00 \n"});
-  EXPECT_EQ(inner.polls, 1);
+  EXPECT_EQ(inner.lines(), std::vector<std::string>{"Temperature for this  1 guy is 300.00 \n"});
+  EXPECT_EQ(inner.polls(), 1);
   // Off a terminal the display ends with a plain line of the final counts.
   std::rewind(display);
   std::string shown;

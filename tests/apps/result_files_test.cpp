@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "program_runner.hpp"
+#include "support/program_runner.hpp"
 
-namespace quorvant::testing_support {
+namespace quorvant::testing {
 namespace {
 
 using ::testing::HasSubstr;
@@ -202,4 +202,4 @@ TEST_F(ResultFiles, PlotRefusesFigureNamesItCannotHandSafelyToGnuplot) {
 }
 
 }  // namespace
-}  // namespace quorvant::testing_support
+}  // namespace quorvant::testing

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quorvant/parameters.hpp"
+#include "support/hosts.hpp"
 
 namespace quorvant::cli {
 namespace {
@@ -21,16 +22,11 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double loschmidt = 2.6867811e25;
 constexpr double amu = 1.66054e-27;
 
-struct DefaultHost : HostServices {
-  void print_line(std::string_view) override {}
-  void check_interrupt() override {}
-};
-
 // A run of K copies of S steps of dt each; copy k moves along the field at
 // velocity[k][j] during step j + 1. Particlevpar holds `module_vx` (the
 // module's own figure, which the summary's drift velocity does not use).
 struct RunFixture {
-  DefaultHost host;
+  testing::RecordingHost host;
   std::vector<double> particlevpar, collisionguest, few, m, atoms;
   ParameterRecord params;
   ResultArrays results;
@@ -214,7 +210,7 @@ TEST(Summary, ChargeStateComesFromTheAtomTableOrTheOption) {
     SummaryOptions options;
     options.charge = c.option;
     const PhysicalSummary s = compute_summary(run.params, run.results, options);
-    SCOPED_TRACE(testing::Message() << "charges " << c.charges[0] << ", " << c.charges[1] << ", option " << c.option);
+    SCOPED_TRACE(::testing::Message() << "charges " << c.charges[0] << ", " << c.charges[1] << ", option " << c.option);
     EXPECT_EQ(s.charge, c.z);
     EXPECT_EQ(s.charge_from_atoms, c.option == 0);
     EXPECT_EQ(s.warnings.size(), c.warned ? 1u : 0u);
@@ -333,7 +329,7 @@ TEST(Summary, MixtureUsesTheNumberWeightedMeanMass) {
     run.params.mixture = c.mixture;
     run.params.ninteger = c.ninteger;
     const PhysicalSummary s = compute_summary(run.params, run.results);
-    SCOPED_TRACE(testing::Message() << "mixture " << c.mixture << ", ninteger " << c.ninteger);
+    SCOPED_TRACE(::testing::Message() << "mixture " << c.mixture << ", ninteger " << c.ninteger);
     EXPECT_NEAR(s.mean_gas_mass / c.expected_mean_mass, 1, 1e-14);
     EXPECT_NEAR(s.gas_number_density * c.expected_mean_mass / 1.2, 1, 1e-14);
     // The reduced mass stays that of the ion and species 1.

@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "program_runner.hpp"
+#include "support/program_runner.hpp"
 
-namespace quorvant::testing_support {
+namespace quorvant::testing {
 namespace {
 
 using ::testing::HasSubstr;
@@ -184,4 +184,4 @@ TEST_F(Usage, ExamplesListOneLineEachAndPrintTheirFileByteForByte) {
 }
 
 }  // namespace
-}  // namespace quorvant::testing_support
+}  // namespace quorvant::testing

@@ -273,7 +273,7 @@ TEST(ForceField, SpeciesFollowsMixtureAndParticleNumber) {
     params.mixture = k.mixture;
     params.ninteger = k.ninteger;
     const GasSpecies s = select_gas_species(params, k.i);
-    SCOPED_TRACE(testing::Message() << "mixture " << k.mixture << " ninteger " << k.ninteger << " i " << k.i);
+    SCOPED_TRACE(::testing::Message() << "mixture " << k.mixture << " ninteger " << k.ninteger << " i " << k.i);
     EXPECT_EQ(s.A.data, k.second ? A2.data() : A1.data());
     EXPECT_EQ(s.B.data, k.second ? B2.data() : B1.data());
     EXPECT_EQ(s.kappa, k.second ? 20.0 : 10.0);

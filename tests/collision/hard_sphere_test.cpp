@@ -10,23 +10,13 @@
 
 #include "collision/collision.hpp"
 #include "quorvant/host.hpp"
+#include "support/hosts.hpp"
 #include "motion/rotation.hpp"
 
 namespace quorvant {
 namespace {
 
 constexpr double kA = 1e-10;  // angstrom in metres
-
-class CountingHost : public HostServices {
- public:
-  void print_line(std::string_view) override {}
-  void check_interrupt() override {
-    ++polls;
-    if (polls == interrupt_at) throw InterruptError();
-  }
-  int polls = 0;
-  int interrupt_at = -1;
-};
 
 struct Atom {
   Vec3 pos;       // body frame, angstrom
@@ -96,10 +86,10 @@ World build(const Scene& scene) {
 }
 
 double run(World& world, std::int64_t partner, HardSphereOutcome& outcome, double b = 0.0, double E = 0.0) {
-  CountingHost host;
+  testing::RecordingHost host;
   const double t = hard_sphere_encounter_with_limit(world.state, world.params, partner, FieldStep{E, b}, host,
                                                     kHardSphereMaxSteps, &outcome);
-  EXPECT_EQ(host.polls, outcome.steps);
+  EXPECT_EQ(host.polls(), outcome.steps);
   return t;
 }
 
@@ -295,9 +285,9 @@ TEST(HardSphere, FarAwayAfterTheFirstMoveTakesNoTime) {
   scene.gas_vel = {0, 0, 0};
   World world = build(scene);
   world.state.ion_vel = {-1000, 0, 0};  // a step of 0.1 A does not bring it back inside
-  CountingHost host;
+  testing::RecordingHost host;
   EXPECT_EQ(hard_sphere_encounter(world.state, world.params, 1, FieldStep{}, host), 0.0);
-  EXPECT_EQ(host.polls, 0);
+  EXPECT_EQ(host.polls(), 0);
   EXPECT_EQ(world.state.ion_pos[0], -1000 * 1e-14);
 }
 
@@ -310,7 +300,7 @@ TEST(HardSphere, EncounterThatCannotEndIsBoundedAndInterruptible) {
   World world = build(scene);
   world.state.ion_vel = {300, 100, 0};
   {
-    CountingHost host;
+    testing::RecordingHost host;
     try {
       hard_sphere_encounter_with_limit(world.state, world.params, 3, FieldStep{}, host, 2000);
       ADD_FAILURE() << "no error at the step bound";
@@ -318,15 +308,14 @@ TEST(HardSphere, EncounterThatCannotEndIsBoundedAndInterruptible) {
       EXPECT_EQ(error.identifier(), kEncounterNotEnded);
       EXPECT_NE(std::string(error.what()).find("gas particle 3"), std::string::npos) << error.what();
     }
-    EXPECT_EQ(host.polls, 2000);
+    EXPECT_EQ(host.polls(), 2000);
   }
   {
     world = build(scene);
     world.state.ion_vel = {300, 100, 0};
-    CountingHost host;
-    host.interrupt_at = 25;
+    testing::RecordingHost host(25);
     EXPECT_THROW(hard_sphere_encounter(world.state, world.params, 3, FieldStep{}, host), InterruptError);
-    EXPECT_EQ(host.polls, 25);
+    EXPECT_EQ(host.polls(), 25);
   }
 }
 
@@ -344,7 +333,7 @@ TEST(HardSphere, BadPartnerOrAtomTableIsAHostError) {
   for (const Case& k : cases) {
     World world = build(scene);
     world.state.atom_cols = k.atom_cols;
-    CountingHost host;
+    testing::RecordingHost host;
     try {
       hard_sphere_encounter(world.state, world.params, k.partner, FieldStep{}, host);
       ADD_FAILURE() << "no error for partner " << k.partner;

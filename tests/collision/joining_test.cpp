@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "collision/tm_fixture.hpp"
+#include "support/tm_fixture.hpp"
 #include "quorvant/host.hpp"
 
 namespace quorvant {
@@ -169,7 +169,7 @@ TEST(Joining, BackOffThatCannotReachTheSurfaceEndsWithAnError) {
   } catch (const HostError& e) {
     EXPECT_NE(std::string(e.what()).find("to_surface"), std::string::npos) << e.what();
   }
-  EXPECT_GE(jb.f.host.polls, 1000000);  // polled on every pass
+  EXPECT_GE(jb.f.host.polls(), 1000000);  // polled on every pass
 }
 
 TEST(Joining, LeavingCostsTheBudgetOnceAndComingBackIsFree) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "collision/tm_fixture.hpp"
+#include "support/tm_fixture.hpp"
 #include "collision/trajectory_state.hpp"
 #include "collision/collision.hpp"
 

@@ -11,7 +11,6 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +27,7 @@
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
+#include "support/hosts.hpp"
 
 namespace quorvant {
 namespace {
@@ -41,25 +41,6 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // hard-sphere atoms) to 5 * 10^4 (trajectory); this budget lets each of them
 // finish several times over and ends an endless case within a second.
 constexpr std::int64_t kPollBudget = 400000;
-
-// A console host that turns every poll after `budget` polls into an interrupt.
-class BudgetHost : public ConsoleHost {
- public:
-  explicit BudgetHost(std::int64_t budget) : ConsoleHost(nullptr, true), budget_(budget) {}
-  void check_interrupt() override {
-    if (polls_.fetch_add(1, std::memory_order_relaxed) >= budget_) {
-      exhausted_.store(true);
-      throw InterruptError("poll budget used up");
-    }
-  }
-  bool exhausted() const { return exhausted_.load(); }
-  std::int64_t polls() const { return polls_.load(); }
-
- private:
-  std::int64_t budget_;
-  std::atomic<std::int64_t> polls_{0};
-  std::atomic<bool> exhausted_{false};
-};
 
 enum class Outcome { ran, input_error, other_error, budget };
 
@@ -93,13 +74,13 @@ std::vector<std::uint64_t> bit_pattern(const double* data, std::size_t n) {
 CaseResult run_case(OwnedParameters& owned, std::int64_t budget = kPollBudget) {
   omp_set_dynamic(0);
   omp_set_num_threads(2);
-  BudgetHost host(budget);
+  testing::RecordingHost host(budget + 1);  // every poll after `budget` polls is an interrupt
   ResultArrays results;
   CaseResult r;
   try {
     Quorvant(owned.record, host, results);
   } catch (const InterruptError& error) {
-    r.outcome = host.exhausted() ? Outcome::budget : Outcome::other_error;
+    r.outcome = host.interrupted() ? Outcome::budget : Outcome::other_error;
     r.identifier = error.identifier();
     r.message = error.what();
   } catch (const HostError& error) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/example_inputs.hpp"
+#include "support/example_inputs.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/quorvant.hpp"
 
@@ -26,7 +26,7 @@ using ::testing::StartsWith;
 std::vector<double> values(const MutableArrayView& v) { return std::vector<double>(v.data, v.data + v.numel()); }
 
 TEST(EntryTest, NoCopiesGivesEmptyHistoriesUnchangedInOutArraysAndTheDipoleLines) {
-  OwnedParameters owned = testing_inputs::default_example();
+  OwnedParameters owned = testing::default_example();
   set_scalar_input(owned, "threadc", 0.75);  // fix gives 0 copies
   set_scalar_input(owned, "ttotal", 7.9);    // fix gives 7 steps
   set_matrix_input(owned, "Particlevpar", MatrixValue{2, 3, {1, 2, 3, 4, 5, 6}});
@@ -121,7 +121,7 @@ TEST(EntryTest, PreconditionViolationsAreRejectedBeforeAnythingRuns) {
        "'charge_value'"},
   };
   for (const BadInputCase& c : cases) {
-    OwnedParameters owned = testing_inputs::default_example();
+    OwnedParameters owned = testing::default_example();
     c.mutate(owned);
     ConsoleHost host(nullptr, true);
     ResultArrays results;
@@ -157,7 +157,7 @@ TEST(EntryTest, ValidVariantsOfTheCheckedInputsPass) {
       },
   };
   for (std::size_t i = 0; i < variants.size(); ++i) {
-    OwnedParameters owned = testing_inputs::default_example();
+    OwnedParameters owned = testing::default_example();
     variants[i](owned);
     EXPECT_NO_THROW(check_preconditions(owned.record)) << "variant " << i;
   }
@@ -165,7 +165,7 @@ TEST(EntryTest, ValidVariantsOfTheCheckedInputsPass) {
 
 // A short version of the default example with `copies` copies of `steps` steps.
 OwnedParameters short_run(double copies, double steps) {
-  OwnedParameters owned = testing_inputs::default_example();
+  OwnedParameters owned = testing::default_example();
   const auto k = static_cast<std::int64_t>(copies);
   set_scalar_input(owned, "threadc", copies);
   set_scalar_input(owned, "ttotal", steps);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/example_inputs.hpp"
+#include "support/example_inputs.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
@@ -56,7 +56,7 @@ ArrayView view_of(const ParameterRecord& r, const std::string& name) {
 }
 
 TEST(ParameterFileTest, RoundTripKeepsEveryBitAndEveryShape) {
-  OwnedParameters original = testing_inputs::default_example();
+  OwnedParameters original = testing::default_example();
   const std::vector<double> awkward = {0.1, 1.0 / 3, -0.0, kNaN, kInf, -kInf, 5e-324, DBL_MAX, -1e-300, 123456789.125};
   set_matrix_input(original, "Efieldmatrix", MatrixValue{2, 5, awkward});
   set_matrix_input(original, "few", MatrixValue{1, 3, {1.0 / 7, 2, 3}});
@@ -91,7 +91,7 @@ TEST(ParameterFileTest, TextFormOfRowsColumnsEmptiesAndNonFiniteValues) {
   EXPECT_EQ(format_number(kNaN), "\"NaN\"");
   EXPECT_EQ(format_number(-kInf), "\"-Inf\"");
 
-  json doc = json::parse(format_parameters(testing_inputs::default_example().record));
+  json doc = json::parse(format_parameters(testing::default_example().record));
   doc["Efieldmatrix"] = json::parse(R"([[1, 2, "Inf"], [4, "NaN", 6]])");
   doc["few"] = json::parse("[[1, 1, 1]]");
   doc["firstfactor"] = json::parse("[[1], [2]]");
@@ -166,7 +166,7 @@ TEST(ParameterFileTest, BadInputsAreRejectedNamingTheInputAndTheFile) {
       {"wave table with 101 rows", set("Efieldmatrix", tall_wave.c_str()), "'Efieldmatrix'"},
       {"description not a string", set("description", "3"), "description"},
   };
-  const json base = json::parse(format_parameters(testing_inputs::default_example().record));
+  const json base = json::parse(format_parameters(testing::default_example().record));
   for (const BadFileCase& c : cases) {
     json doc = base;
     c.mutate(doc);
@@ -182,7 +182,7 @@ TEST(ParameterFileTest, BadInputsAreRejectedNamingTheInputAndTheFile) {
 }
 
 TEST(ParameterFileTest, UnreadableInvalidAndDuplicatedFilesNameTheFile) {
-  const std::string text = format_parameters(testing_inputs::default_example().record);
+  const std::string text = format_parameters(testing::default_example().record);
   std::string duplicated = text;
   duplicated.replace(duplicated.find("\"seed\""), 6, "\"ttotal\": 3,\n  \"seed\"");
   const struct {
@@ -208,7 +208,7 @@ TEST(ParameterFileTest, UnreadableInvalidAndDuplicatedFilesNameTheFile) {
 
 TEST(ParameterFileTest, ResultFileHoldsConsoleLinesAndAllResultsColumnMajor) {
   ConsoleHost host(nullptr, true);
-  OwnedParameters owned = testing_inputs::default_example();
+  OwnedParameters owned = testing::default_example();
   set_matrix_input(owned, "Particlevpar", MatrixValue{2, 3, {0.1, kNaN, 3, 4, -kInf, 1.0 / 3}});
   set_matrix_input(owned, "collisionguest", MatrixValue{1, 2, {7, 8}});
   ResultArrays results;

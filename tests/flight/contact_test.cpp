@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "flight/flight_fixture.hpp"
+#include "support/flight_fixture.hpp"
 #include "motion/events.hpp"
 #include "numerics/numerics.hpp"
 #include "numerics/random.hpp"
@@ -18,8 +18,8 @@
 namespace quorvant {
 namespace {
 
-using test::Particle;
-using test::World;
+using testing::Particle;
+using testing::World;
 
 
 const Vec3 kBox{3e-6, 1e-6, 1e-6};
@@ -195,9 +195,9 @@ TEST(RepeatRule, SixthContactWithTheSamePartnerDisplacesIt) {
       EXPECT_EQ(next_from_start, 4 * head_before);
     }
     if (c.message) {
-      EXPECT_EQ(w.host.lines, (std::vector<std::string>{"displacing multiple collision\n"}));
+      EXPECT_EQ(w.host.lines(), (std::vector<std::string>{"displacing multiple collision\n"}));
     } else {
-      EXPECT_TRUE(w.host.lines.empty());
+      EXPECT_TRUE(w.host.lines().empty());
     }
   }
 }
@@ -214,7 +214,7 @@ TEST(RepeatRule, ADifferentPartnerRestartsTheCount) {
   EXPECT_EQ(w.state.gas_pos, gas_before);
   EXPECT_EQ(next, 1);
   EXPECT_EQ(next_from_start, 2);
-  EXPECT_TRUE(w.host.lines.empty());
+  EXPECT_TRUE(w.host.lines().empty());
 }
 
 }  // namespace

@@ -9,17 +9,12 @@
 #include <limits>
 #include <vector>
 
+#include "support/hosts.hpp"
+
 namespace quorvant {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-class CountingHost : public HostServices {
- public:
-  void print_line(std::string_view) override {}
-  void check_interrupt() override { ++polls; }
-  int polls = 0;
-};
 
 struct RootsCase {
   const char* name;
@@ -122,10 +117,10 @@ struct Scene {
       d2.push_back(p.d2);
       if (p.d2 < 0) ++count;
     }
-    CountingHost host;
+    testing::RecordingHost host;
     const double t = earliest_contact_time(ion_pos, ion_vel, gas_pos, gas_vel, D * D, d2.data(),
                                            static_cast<std::int64_t>(particles.size()), b, count, partner, host);
-    polls = host.polls;
+    polls = static_cast<int>(host.polls());
     return t;
   }
   std::vector<double> gas_pos, gas_vel, d2;

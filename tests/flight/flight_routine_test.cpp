@@ -9,16 +9,16 @@
 #include <cmath>
 #include <vector>
 
-#include "flight/flight_fixture.hpp"
+#include "support/flight_fixture.hpp"
 #include "motion/events.hpp"
 #include "numerics/random.hpp"
 
 namespace quorvant {
 namespace {
 
-using test::Particle;
-using test::World;
-using test::interval_times;
+using testing::Particle;
+using testing::World;
+using testing::interval_times;
 
 const Vec3 kBox{3e-6, 1e-6, 1e-6};
 constexpr double kContact = 1e-9;
@@ -211,7 +211,7 @@ TEST(FlightRoutine, ContactThatOverrunsTheStepLeavesNegativeCarry) {
     EXPECT_LT(w.state.ion_vel[0], 0) << "the ion was not struck from +x";
     EXPECT_EQ(w.state.ref_pos, w.state.ion_pos);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(w.state.unwrapped_pos[k], w.state.ion_pos[k] - c.start[k]);
-    EXPECT_TRUE(w.host.lines.empty());
+    EXPECT_TRUE(w.host.lines().empty());
     // After the sub-step phase the budget test stops the call short of the
     // event; after an approach-phase contact the final advance reaches it.
     const double head_left = w.state.events.event_time[0];

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "collision/hard_sphere_internal.hpp"
-#include "flight/flight_fixture.hpp"
+#include "support/flight_fixture.hpp"
 #include "collision/collision.hpp"
 #include "quorvant/console_host.hpp"
 #include "flight/contact_time.hpp"
@@ -30,9 +30,9 @@
 namespace quorvant {
 namespace {
 
-using test::Particle;
-using test::World;
-using test::interval_times;
+using testing::Particle;
+using testing::World;
+using testing::interval_times;
 
 const Vec3 kBox{3e-6, 1e-6, 1e-6};
 constexpr double kContact = 1e-9;  // D
@@ -321,7 +321,7 @@ TEST(MolecularFlight, ModelContactReplacesTheIonAndEndsTheCall) {
       EXPECT_EQ(s.events.event_time, flown.events.event_time) << "the gas clocks ran during the model time";
       EXPECT_EQ(s.events.event_particle, flown.events.event_particle);
     }
-    EXPECT_TRUE(m.w.host.lines.empty());
+    EXPECT_TRUE(m.w.host.lines().empty());
   }
 }
 

@@ -13,15 +13,9 @@
 #include "motion/copy_state.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameters.hpp"
+#include "support/hosts.hpp"
 
 namespace quorvant::testing {
-
-class QuietHost : public HostServices {
- public:
-  void print_line(std::string_view) override {}
-  void check_interrupt() override { ++polls; }
-  long polls = 0;
-};
 
 inline ArrayView column_view(const std::vector<double>& v) {
   return ArrayView{v.data(), static_cast<std::int64_t>(v.size()), 1};
@@ -39,7 +33,7 @@ struct TmFixture {
   std::vector<double> atom_ones;
   ParameterRecord params;
   CopyState state;
-  QuietHost host;
+  RecordingHost host;
 
   // Three atoms around the centre of mass, ion in the middle of a
   // 3e-7 x 1e-7 x 1e-7 box; force coefficients all zero.

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvant::testing_support {
+namespace quorvant::testing {
 
 namespace fs = std::filesystem;
 
@@ -85,4 +85,4 @@ class ScratchFolder {
   fs::path path_;
 };
 
-}  // namespace quorvant::testing_support
+}  // namespace quorvant::testing

@@ -12,15 +12,9 @@
 #include "motion/events.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameters.hpp"
+#include "support/hosts.hpp"
 
-namespace quorvant::test {
-
-class CapturingHost : public HostServices {
- public:
-  std::vector<std::string> lines;
-  void print_line(std::string_view text) override { lines.emplace_back(text); }
-  void check_interrupt() override {}
-};
+namespace quorvant::testing {
 
 struct Particle {
   Vec3 pos;
@@ -33,7 +27,7 @@ struct World {
   CopyState state;
   std::vector<double> masses;
   ParameterRecord params;
-  CapturingHost host;
+  RecordingHost host;
 
   World(const Vec3& box, const std::vector<Particle>& gas, double contact, const Vec3& ion_pos, const Vec3& ion_vel,
         double gas_mass, double ion_mass) {
@@ -85,4 +79,4 @@ inline std::vector<double> interval_times(double length) {
   return times;
 }
 
-}  // namespace quorvant::test
+}  // namespace quorvant::testing
