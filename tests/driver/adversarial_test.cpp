@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -27,7 +26,9 @@
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
+#include "support/example_inputs.hpp"
 #include "support/hosts.hpp"
+#include "support/run_checks.hpp"
 
 namespace quorvant {
 namespace {
@@ -65,12 +66,6 @@ struct CaseResult {
   std::vector<std::string> lines;                // sorted: copies print in any order
 };
 
-std::vector<std::uint64_t> bit_pattern(const double* data, std::size_t n) {
-  std::vector<std::uint64_t> out(n);
-  if (n > 0) std::memcpy(out.data(), data, n * sizeof(double));
-  return out;
-}
-
 CaseResult run_case(OwnedParameters& owned, std::int64_t budget = kPollBudget) {
   omp_set_dynamic(0);
   omp_set_num_threads(2);
@@ -96,11 +91,7 @@ CaseResult run_case(OwnedParameters& owned, std::int64_t budget = kPollBudget) {
     r.counts.push_back(cg.element(static_cast<std::int64_t>(k)));
     for (std::int64_t i = 1; i <= 3; ++i) r.drift.push_back(pv.at(static_cast<std::int64_t>(k), i));
   }
-  r.bits.push_back(bit_pattern(pv.data, static_cast<std::size_t>(pv.numel())));
-  r.bits.push_back(bit_pattern(cg.data, static_cast<std::size_t>(cg.numel())));
-  for (const HostArray* a : {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time,
-                             &results.carry_time})
-    r.bits.push_back(bit_pattern(a->data(), a->numel()));
+  r.bits = testing::result_bits(owned.record, results);
   r.lines = host.lines();
   std::sort(r.lines.begin(), r.lines.end());
   return r;
@@ -108,15 +99,11 @@ CaseResult run_case(OwnedParameters& owned, std::int64_t budget = kPollBudget) {
 
 // A small, fast version of a shipped example: 20 gas molecules, 2 copies of 3 steps.
 OwnedParameters small_base(const std::string& example, std::int64_t gas = 20) {
-  OwnedParameters owned = read_parameter_file(std::string(QUORVANT_SOURCE_DIR) + "/examples/" + example + ".json");
+  OwnedParameters owned = testing::cut_example(example, 2, 3);
   const ParameterRecord& r = owned.record;
   std::vector<double> few(r.few.data, r.few.data + gas), m(r.m.data, r.m.data + gas);
   set_matrix_input(owned, "few", MatrixValue{1, gas, few});
   set_matrix_input(owned, "m", MatrixValue{1, gas, m});
-  set_scalar_input(owned, "threadc", 2);
-  set_scalar_input(owned, "ttotal", 3);
-  set_matrix_input(owned, "Particlevpar", MatrixValue{2, 3, std::vector<double>(6, 0)});
-  set_matrix_input(owned, "collisionguest", MatrixValue{2, 1, {0, 0}});
   return owned;
 }
 

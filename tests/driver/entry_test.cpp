@@ -3,7 +3,6 @@
 #include <omp.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "support/example_inputs.hpp"
+#include "support/run_checks.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/quorvant.hpp"
 
@@ -164,27 +164,13 @@ TEST(EntryTest, ValidVariantsOfTheCheckedInputsPass) {
 }
 
 // A short version of the default example with `copies` copies of `steps` steps.
-OwnedParameters short_run(double copies, double steps) {
-  OwnedParameters owned = testing::default_example();
-  const auto k = static_cast<std::int64_t>(copies);
-  set_scalar_input(owned, "threadc", copies);
-  set_scalar_input(owned, "ttotal", steps);
-  set_matrix_input(owned, "Particlevpar", MatrixValue{k, 3, std::vector<double>(static_cast<std::size_t>(3 * k), 0)});
-  set_matrix_input(owned, "collisionguest", MatrixValue{k, 1, std::vector<double>(static_cast<std::size_t>(k), 0)});
-  return owned;
-}
+OwnedParameters short_run(std::int64_t copies, double steps) { return testing::cut_example("default", copies, steps); }
 
 struct RunOutcome {
   std::vector<std::vector<std::uint64_t>> bits;  // the 7 results in output order
   std::vector<double> particlevpar, collisionguest, step_time, carry_time, pos_track;
   std::vector<std::string> lines;
 };
-
-std::vector<std::uint64_t> bit_pattern(const double* data, std::size_t n) {
-  std::vector<std::uint64_t> out(n);
-  if (n > 0) std::memcpy(out.data(), data, n * sizeof(double));
-  return out;
-}
 
 RunOutcome run(OwnedParameters& owned, int threads) {
   omp_set_dynamic(0);
@@ -195,11 +181,7 @@ RunOutcome run(OwnedParameters& owned, int threads) {
   RunOutcome out;
   const MutableArrayView& pv = owned.record.Particlevpar;
   const MutableArrayView& cg = owned.record.collisionguest;
-  out.bits.push_back(bit_pattern(pv.data, static_cast<std::size_t>(pv.numel())));
-  out.bits.push_back(bit_pattern(cg.data, static_cast<std::size_t>(cg.numel())));
-  for (const HostArray* a : {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time,
-                             &results.carry_time})
-    out.bits.push_back(bit_pattern(a->data(), a->numel()));
+  out.bits = testing::result_bits(owned.record, results);
   out.particlevpar.assign(pv.data, pv.data + pv.numel());
   out.collisionguest.assign(cg.data, cg.data + cg.numel());
   out.step_time.assign(results.step_time.data(), results.step_time.data() + results.step_time.numel());

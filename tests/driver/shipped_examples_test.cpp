@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +12,8 @@
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
+#include "support/example_inputs.hpp"
+#include "support/run_checks.hpp"
 
 namespace quorvant {
 namespace {
@@ -24,23 +25,14 @@ TEST(ShippedExamplesTest, EachRunsCutShortToFiniteResults) {
   ASSERT_GE(examples.size(), 3u);
   for (const auto& path : examples) {
     SCOPED_TRACE(path.filename().string());
-    OwnedParameters owned = read_parameter_file(path.string());
-    set_scalar_input(owned, "threadc", 2);
-    set_scalar_input(owned, "ttotal", 40);
-    set_matrix_input(owned, "Particlevpar", MatrixValue{2, 3, std::vector<double>(6, 0)});
-    set_matrix_input(owned, "collisionguest", MatrixValue{2, 1, {0, 0}});
+    OwnedParameters owned = testing::cut_example(path.stem().string(), 2, 40);
     omp_set_dynamic(0);
     omp_set_num_threads(2);
     ConsoleHost host(nullptr, true);
     ResultArrays results;
     Quorvant(owned.record, host, results);
-    EXPECT_EQ(results.copy_finished, (std::vector<std::uint8_t>{1, 1}));
-    for (std::int64_t k = 1; k <= 2; ++k) {
-      const double count = owned.record.collisionguest.element(k);
-      EXPECT_TRUE(count >= 0 && count == std::trunc(count)) << count;
-      for (std::int64_t i = 1; i <= 3; ++i) EXPECT_TRUE(std::isfinite(owned.record.Particlevpar.at(k, i)));
-    }
-    for (std::size_t e = 0; e < results.step_time.numel(); ++e) EXPECT_GE(results.step_time.data()[e], 0);
+    ASSERT_EQ(results.copy_finished.size(), 2u);
+    testing::expect_sound_finished_run(owned.record, results, path.filename().string());
     EXPECT_EQ(host.lines().size(), 2u + 2u * 2u);
   }
 }

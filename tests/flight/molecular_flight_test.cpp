@@ -10,13 +10,14 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "collision/hard_sphere_internal.hpp"
+#include "support/example_inputs.hpp"
 #include "support/flight_fixture.hpp"
+#include "support/run_checks.hpp"
 #include "collision/collision.hpp"
 #include "quorvant/console_host.hpp"
 #include "flight/contact_time.hpp"
@@ -428,12 +429,6 @@ TEST(MolecularFlight, IonTurnsDuringFreeFlightOnlyInMolecularMode) {
   }
 }
 
-std::vector<std::uint64_t> bit_pattern(const double* data, std::size_t n) {
-  std::vector<std::uint64_t> out(n);
-  if (n > 0) std::memcpy(out.data(), data, n * sizeof(double));
-  return out;
-}
-
 struct ExampleRun {
   std::vector<std::vector<double>> results;  // the 7 results in output order
   std::vector<std::vector<std::uint64_t>> bits;
@@ -442,18 +437,15 @@ struct ExampleRun {
 // A shipped molecular-mode example cut down to `copies` copies of `steps`
 // steps, run on `threads` threads.
 ExampleRun run_example(const std::string& file, double copies, double steps, int threads) {
-  OwnedParameters owned = read_parameter_file(std::string(QUORVANT_SOURCE_DIR) + "/examples/" + file);
   const auto k = static_cast<std::int64_t>(copies);
-  set_scalar_input(owned, "threadc", copies);
-  set_scalar_input(owned, "ttotal", steps);
-  set_matrix_input(owned, "Particlevpar", MatrixValue{k, 3, std::vector<double>(static_cast<std::size_t>(3 * k), 0)});
-  set_matrix_input(owned, "collisionguest", MatrixValue{k, 1, std::vector<double>(static_cast<std::size_t>(k), 0)});
+  OwnedParameters owned = testing::cut_example(file, k, steps);
   omp_set_dynamic(0);
   omp_set_num_threads(threads);
   ConsoleHost host(nullptr, false);
   ResultArrays results;
   Quorvant(owned.record, host, results);
-  EXPECT_EQ(results.copy_finished, std::vector<std::uint8_t>(static_cast<std::size_t>(k), 1));
+  EXPECT_EQ(results.copy_finished.size(), static_cast<std::size_t>(k));
+  testing::expect_sound_finished_run(owned.record, results, file);
 
   ExampleRun out;
   const MutableArrayView& pv = owned.record.Particlevpar;
@@ -463,14 +455,14 @@ ExampleRun run_example(const std::string& file, double copies, double steps, int
   for (const HostArray* a : {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time,
                              &results.carry_time})
     out.results.emplace_back(a->data(), a->data() + a->numel());
-  for (const std::vector<double>& r : out.results) out.bits.push_back(bit_pattern(r.data(), r.size()));
+  out.bits = testing::result_bits(owned.record, results);
   return out;
 }
 
 TEST(MolecularFlight, ExampleRunsAreFiniteCountContactsAndDoNotDependOnThreads) {
   constexpr double kCopies = 2;
   constexpr double kSteps = 10;
-  for (const char* file : {"hard_sphere.json", "trajectory.json"}) {
+  for (const char* file : {"hard_sphere", "trajectory"}) {
     SCOPED_TRACE(file);
     const ExampleRun one = run_example(file, kCopies, kSteps, 1);
     const ExampleRun two = run_example(file, kCopies, kSteps, 2);
