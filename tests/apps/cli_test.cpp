@@ -15,8 +15,9 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/program_runner.hpp"
 
 namespace {
 
@@ -162,20 +163,26 @@ TEST_F(CliTest, SignalsStopTheRunWithTheirExitCodeAndNoResults) {
   const std::string params = params_file("long.json", [](json& d) { d["ttotal"] = 1e6; });
   for (const auto& [signal_number, expected] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
     const fs::path out = dir_ / "OUT.json";
+    const fs::path console = dir_ / "console.txt";
+    fs::remove(console);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      const int null = ::open("/dev/null", 1);
-      dup2(null, 1);
+      const int lines = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int null = ::open("/dev/null", O_WRONLY);
+      dup2(lines, 1);
       dup2(null, 2);
       execl(kProgram.c_str(), kProgram.c_str(), "run", params.c_str(), "--threads", "2", "--output", out.c_str(),
             static_cast<char*>(nullptr));
       _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // The signal comes once a copy has been set up and is flying.
+    const bool running =
+        quorvant::testing::wait_for_text(console, "Temperature for this", std::chrono::milliseconds(60000));
     kill(pid, signal_number);
     int status = 0;
     waitpid(pid, &status, 0);
+    ASSERT_TRUE(running) << "the run printed no set-up line within a minute";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), expected);
     EXPECT_FALSE(fs::exists(out));
