@@ -15,6 +15,12 @@ if(QUORVANT_SANITIZE OR QUORVANT_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(-fsanitize=address,undefined)
+  # The sanitizers' instrumentation misleads gcc's flow analysis into
+  # "may be used uninitialized" inside the standard library (std::regex);
+  # the release build keeps that warning, and the sanitizers catch the real thing.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()
 if(QUORVANT_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")

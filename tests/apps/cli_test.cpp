@@ -40,7 +40,7 @@ std::string slurp(const fs::path& path) {
   return s.str();
 }
 
-class CliTest : public ::testing::Test {
+class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
@@ -84,7 +84,7 @@ std::vector<std::string> lines_matching(const std::string& text, const std::stri
   return found;
 }
 
-TEST_F(CliTest, BadInputExitsWithTwoNamesTheInputAndWritesNoResults) {
+TEST_F(Cli, BadInputExitsWithTwoNamesTheInputAndWritesNoResults) {
   const struct {
     const char* what;
     std::function<void(json&)> change;
@@ -108,7 +108,7 @@ TEST_F(CliTest, BadInputExitsWithTwoNamesTheInputAndWritesNoResults) {
   EXPECT_FALSE(fs::exists(dir_ / "o.json"));
 }
 
-TEST_F(CliTest, NoCopiesPrintsTheDipoleLinesAndWritesEmptyHistories) {
+TEST_F(Cli, NoCopiesPrintsTheDipoleLinesAndWritesEmptyHistories) {
   const std::string params = params_file("zero.json", [](json& d) { d["threadc"] = 0; });
   const fs::path out = dir_ / "OUT.json";
   const Outcome o = run("run '" + params + "' --output '" + out.string() + "'");
@@ -127,7 +127,7 @@ TEST_F(CliTest, NoCopiesPrintsTheDipoleLinesAndWritesEmptyHistories) {
   EXPECT_TRUE(r["vel_track"]["data"].empty());
 }
 
-TEST_F(CliTest, DefaultExampleRunsFromTheFileAndBuiltInWithTheSameResults) {
+TEST_F(Cli, DefaultExampleRunsFromTheFileAndBuiltInWithTheSameResults) {
   const fs::path from_file = dir_ / "file.json", built_in = dir_ / "builtin.json";
   const Outcome a = run("run '" + kDefaultExample + "' --output '" + from_file.string() + "'");
   ASSERT_EQ(a.exit_code, 0) << a.err;
@@ -159,7 +159,7 @@ TEST_F(CliTest, DefaultExampleRunsFromTheFileAndBuiltInWithTheSameResults) {
   EXPECT_EQ(json::parse(slurp(built_in))["results"], r) << "built-in example and examples/default.json disagree";
 }
 
-TEST_F(CliTest, SignalsStopTheRunWithTheirExitCodeAndNoResults) {
+TEST_F(Cli, SignalsStopTheRunWithTheirExitCodeAndNoResults) {
   const std::string params = params_file("long.json", [](json& d) { d["ttotal"] = 1e6; });
   for (const auto& [signal_number, expected] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
     const fs::path out = dir_ / "OUT.json";

@@ -53,7 +53,7 @@ std::set<int> copies_with_progress_lines(const std::string& text) {
   return copies;
 }
 
-class EarlyEndTest : public ::testing::Test {
+class EarlyEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("quorvant_early_end_" + std::to_string(::getpid()) + "_" +
@@ -138,7 +138,7 @@ class EarlyEndTest : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(EarlyEndTest, SignalKeepsTheFinishedCopiesAndExitsWithTheSignalsCode) {
+TEST_F(EarlyEnd, SignalKeepsTheFinishedCopiesAndExitsWithTheSignalsCode) {
   // Copies 1-2 run on one thread and 3-4 on the other; the signal comes as
   // soon as the first of them has printed its progress line.
   const std::string params = params_file(1500);
@@ -164,7 +164,7 @@ TEST_F(EarlyEndTest, SignalKeepsTheFinishedCopiesAndExitsWithTheSignalsCode) {
   }
 }
 
-TEST_F(EarlyEndTest, SignalRecordsTheFinishedCopiesInTheMatFile) {
+TEST_F(EarlyEnd, SignalRecordsTheFinishedCopiesInTheMatFile) {
   const fs::path out = dir_ / "OUT.mat";
   const Ended ended = run(params_file(1500), out, SIGINT);
   EXPECT_EQ(ended.exit_code, 130) << ended.err;
@@ -187,7 +187,7 @@ TEST_F(EarlyEndTest, SignalRecordsTheFinishedCopiesInTheMatFile) {
   Mat_Close(mat);
 }
 
-TEST_F(EarlyEndTest, ErrorInACopyKeepsTheFinishedCopiesAndExitsWithOne) {
+TEST_F(EarlyEnd, ErrorInACopyKeepsTheFinishedCopiesAndExitsWithOne) {
   // 20 gas molecules and a contact distance of 1000 A in a box of about 65 A:
   // copies 1 and 4 cannot clear their contact sphere and end at the bound
   // (copy 2 is then skipped on its thread), while copy 3, whose gas was
@@ -209,7 +209,7 @@ TEST_F(EarlyEndTest, ErrorInACopyKeepsTheFinishedCopiesAndExitsWithOne) {
   expect_finished_copies_kept(json::parse(slurp(out)), printed);
 }
 
-TEST_F(EarlyEndTest, CompleteRunIsMarkedComplete) {
+TEST_F(EarlyEnd, CompleteRunIsMarkedComplete) {
   const fs::path out = dir_ / "OUT.json";
   const Ended ended = run(params_file(3), out, 0);
   ASSERT_EQ(ended.exit_code, 0) << ended.err;

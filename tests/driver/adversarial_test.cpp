@@ -204,7 +204,7 @@ void expect_same_results(const std::string& what, const CaseResult& got, const C
   EXPECT_EQ(got.lines, want.lines) << what;
 }
 
-TEST(AdversarialTest, NonFiniteZeroAndNegativeScalarsOneAtATime) {
+TEST(Adversarial, NonFiniteZeroAndNegativeScalarsOneAtATime) {
   std::vector<Row> rows;
   for (const Base& base : bases()) {
     OwnedParameters reference = small_base(base.example);
@@ -311,7 +311,7 @@ bool always_overcommits() {
   return (in >> mode) && mode == 1;
 }
 
-TEST(AdversarialTest, StructurallyHostileInputs) {
+TEST(Adversarial, StructurallyHostileInputs) {
   const Change wave = [](OwnedParameters& o) {
     set_scalar_input(o, "Twave", 1);
     set_matrix_input(o, "Efieldmatrix", MatrixValue{2, 2, {1e5, kNaN, kInf, -1e5}});
@@ -417,7 +417,7 @@ TEST(AdversarialTest, StructurallyHostileInputs) {
 
 // A contact sphere wider than the box can never be cleared of gas: the
 // re-placement rounds end at their bound with an error naming the inputs.
-TEST(AdversarialTest, ContactSphereWiderThanTheBoxEndsAtTheClearingBound) {
+TEST(Adversarial, ContactSphereWiderThanTheBoxEndsAtTheClearingBound) {
   for (const char* example : {"default", "hard_sphere", "trajectory"}) {
     OwnedParameters owned = small_base(example);
     set_scalar_input(owned, "practdist", 1000);  // 1000 A against a box edge of about 65 A

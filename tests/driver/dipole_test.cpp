@@ -23,7 +23,7 @@ struct DipoleCase {
 };
 
 // 1 A * 1 e in debye: 1e-10 * 1.602e-19 / 3.34e-30 = 4.7964071856...
-TEST(DipoleTest, PrintsNormOfChargeCentreDipoleAndComponentsOfDirectSum) {
+TEST(Dipole, PrintsNormOfChargeCentreDipoleAndComponentsOfDirectSum) {
   const DipoleCase cases[] = {
       {"+1/-1 pair: neutral, so the centre and the first line are NaN",
        {0, 1, 0, 0, 0, 0, 1.5, 1.5, 1, -1}, 2,
@@ -44,7 +44,7 @@ TEST(DipoleTest, PrintsNormOfChargeCentreDipoleAndComponentsOfDirectSum) {
   }
 }
 
-TEST(DipoleTest, ChargeCentreDipoleMatchesDirectSumForChargedIon) {
+TEST(Dipole, ChargeCentreDipoleMatchesDirectSumForChargedIon) {
   // Three atoms with total charge 1 (7 columns, the last two unread).
   const std::vector<double> atoms = {0.5, -1.0, 2.0,  0.25, 3.0, -0.75, 1.0,  -2.0, 0.5,  1, 1, 1,
                                      0.6, -0.2, 0.6,  9,    9,   9,     9,    9,    9};

@@ -25,7 +25,7 @@ using ::testing::StartsWith;
 
 std::vector<double> values(const MutableArrayView& v) { return std::vector<double>(v.data, v.data + v.numel()); }
 
-TEST(EntryTest, NoCopiesGivesEmptyHistoriesUnchangedInOutArraysAndTheDipoleLines) {
+TEST(Entry, NoCopiesGivesEmptyHistoriesUnchangedInOutArraysAndTheDipoleLines) {
   OwnedParameters owned = testing::default_example();
   set_scalar_input(owned, "threadc", 0.75);  // fix gives 0 copies
   set_scalar_input(owned, "ttotal", 7.9);    // fix gives 7 steps
@@ -59,7 +59,7 @@ struct BadInputCase {
 // Arrays the file format cannot express (wrong fixed shapes) are pointed at this storage.
 const double kNine[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
-TEST(EntryTest, PreconditionViolationsAreRejectedBeforeAnythingRuns) {
+TEST(Entry, PreconditionViolationsAreRejectedBeforeAnythingRuns) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   auto scalar = [](const char* name, double v) {
@@ -137,7 +137,7 @@ TEST(EntryTest, PreconditionViolationsAreRejectedBeforeAnythingRuns) {
   }
 }
 
-TEST(EntryTest, ValidVariantsOfTheCheckedInputsPass) {
+TEST(Entry, ValidVariantsOfTheCheckedInputsPass) {
   // The boundaries of the checks above: these must be accepted.
   const std::vector<std::function<void(OwnedParameters&)>> variants = {
       [](OwnedParameters& o) { set_scalar_input(o, "threadc", 4.9); },  // fix(4.9) = 4 copies fit
@@ -192,7 +192,7 @@ RunOutcome run(OwnedParameters& owned, int threads) {
   return out;
 }
 
-TEST(EntryLoopTest, ResultsAreBitwiseIdenticalForAnyThreadCountAndAcrossCalls) {
+TEST(EntryLoop, ResultsAreBitwiseIdenticalForAnyThreadCountAndAcrossCalls) {
   std::vector<RunOutcome> outcomes;
   for (int threads : {1, 2, 8, 2}) {
     OwnedParameters owned = short_run(8, 40);
@@ -205,7 +205,7 @@ TEST(EntryLoopTest, ResultsAreBitwiseIdenticalForAnyThreadCountAndAcrossCalls) {
   EXPECT_GT(outcomes[0].collisionguest[0], 0) << "the example should see contacts within 40 steps";
 }
 
-TEST(EntryLoopTest, GasDriftShiftsOnlyTheRecordedYDisplacement) {
+TEST(EntryLoop, GasDriftShiftsOnlyTheRecordedYDisplacement) {
   OwnedParameters still = short_run(2, 30);
   OwnedParameters drifting = short_run(2, 30);
   const double vgas = 50;
@@ -224,7 +224,7 @@ TEST(EntryLoopTest, GasDriftShiftsOnlyTheRecordedYDisplacement) {
   }
 }
 
-TEST(EntryLoopTest, LastStepCarryCountsOnlyWhenTtotalIsAStepNumber) {
+TEST(EntryLoop, LastStepCarryCountsOnlyWhenTtotalIsAStepNumber) {
   OwnedParameters whole = short_run(2, 12);
   OwnedParameters fractional = short_run(2, 12.5);  // also 12 steps
   const RunOutcome a = run(whole, 2), b = run(fractional, 2);
@@ -242,7 +242,7 @@ TEST(EntryLoopTest, LastStepCarryCountsOnlyWhenTtotalIsAStepNumber) {
   }
 }
 
-TEST(EntryLoopTest, NoStepsStillRunsEachCopyAndGivesNaNDrift) {
+TEST(EntryLoop, NoStepsStillRunsEachCopyAndGivesNaNDrift) {
   OwnedParameters owned = short_run(2, 0);
   const RunOutcome out = run(owned, 2);
   EXPECT_EQ(out.lines.size(), 2u + 2u * 2u);
@@ -265,7 +265,7 @@ class FailingHost : public ConsoleHost {
   std::string prefix_;
 };
 
-TEST(EntryLoopTest, ErrorOnAWorkerEndsItsBlockOthersFinishAndItIsRaisedAfterTheLoop) {
+TEST(EntryLoop, ErrorOnAWorkerEndsItsBlockOthersFinishAndItIsRaisedAfterTheLoop) {
   omp_set_dynamic(0);
   omp_set_num_threads(2);  // static blocks: copies 1-2 and 3-4
   OwnedParameters owned = short_run(4, 5);
@@ -282,7 +282,7 @@ TEST(EntryLoopTest, ErrorOnAWorkerEndsItsBlockOthersFinishAndItIsRaisedAfterTheL
   EXPECT_EQ(cg.data[1], 0) << "copy 2 must have been skipped";
 }
 
-TEST(EntryLoopTest, InterruptRequestedBeforeTheRunEndsItWithAnInterruptError) {
+TEST(EntryLoop, InterruptRequestedBeforeTheRunEndsItWithAnInterruptError) {
   OwnedParameters owned = short_run(2, 5);
   ConsoleHost host(nullptr, true);
   ResultArrays results;
@@ -307,7 +307,7 @@ class ProgressHost : public ConsoleHost {
   std::mutex mutex_;
 };
 
-TEST(EntryLoopTest, ProgressIsReportedAfterEveryStepAndOnceAtTheEndOfEachCopy) {
+TEST(EntryLoop, ProgressIsReportedAfterEveryStepAndOnceAtTheEndOfEachCopy) {
   OwnedParameters owned = short_run(3, 4);
   omp_set_num_threads(2);
   ProgressHost host;

@@ -55,7 +55,7 @@ ArrayView view_of(const ParameterRecord& r, const std::string& name) {
   return ArrayView{};
 }
 
-TEST(ParameterFileTest, RoundTripKeepsEveryBitAndEveryShape) {
+TEST(ParameterFile, RoundTripKeepsEveryBitAndEveryShape) {
   OwnedParameters original = testing::default_example();
   const std::vector<double> awkward = {0.1, 1.0 / 3, -0.0, kNaN, kInf, -kInf, 5e-324, DBL_MAX, -1e-300, 123456789.125};
   set_matrix_input(original, "Efieldmatrix", MatrixValue{2, 5, awkward});
@@ -85,7 +85,7 @@ TEST(ParameterFileTest, RoundTripKeepsEveryBitAndEveryShape) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(ParameterFileTest, TextFormOfRowsColumnsEmptiesAndNonFiniteValues) {
+TEST(ParameterFile, TextFormOfRowsColumnsEmptiesAndNonFiniteValues) {
   EXPECT_EQ(format_number(0.1), "0.10000000000000001");
   EXPECT_EQ(format_number(-0.0), "-0.0");
   EXPECT_EQ(format_number(kNaN), "\"NaN\"");
@@ -122,7 +122,7 @@ struct BadFileCase {
   const char* named;
 };
 
-TEST(ParameterFileTest, BadInputsAreRejectedNamingTheInputAndTheFile) {
+TEST(ParameterFile, BadInputsAreRejectedNamingTheInputAndTheFile) {
   auto set = [](const char* name, const char* value) {
     return [=](json& d) { d[name] = json::parse(value); };
   };
@@ -181,7 +181,7 @@ TEST(ParameterFileTest, BadInputsAreRejectedNamingTheInputAndTheFile) {
   }
 }
 
-TEST(ParameterFileTest, UnreadableInvalidAndDuplicatedFilesNameTheFile) {
+TEST(ParameterFile, UnreadableInvalidAndDuplicatedFilesNameTheFile) {
   const std::string text = format_parameters(testing::default_example().record);
   std::string duplicated = text;
   duplicated.replace(duplicated.find("\"seed\""), 6, "\"ttotal\": 3,\n  \"seed\"");
@@ -206,7 +206,7 @@ TEST(ParameterFileTest, UnreadableInvalidAndDuplicatedFilesNameTheFile) {
   }
 }
 
-TEST(ParameterFileTest, ResultFileHoldsConsoleLinesAndAllResultsColumnMajor) {
+TEST(ParameterFile, ResultFileHoldsConsoleLinesAndAllResultsColumnMajor) {
   ConsoleHost host(nullptr, true);
   OwnedParameters owned = testing::default_example();
   set_matrix_input(owned, "Particlevpar", MatrixValue{2, 3, {0.1, kNaN, 3, 4, -kInf, 1.0 / 3}});

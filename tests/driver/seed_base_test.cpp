@@ -14,7 +14,7 @@ struct SeedCase {
 
 // Expected values from an independent evaluation of round(|sin(seed*1e9)^2 * 4.2948e9| + 1):
 // seed 1 gives 1279614493; seed pi/2 * 1e-9 gives sin = 1, so 4294800001.
-TEST(SeedBaseTest, BaseSeedAndItsGuard) {
+TEST(SeedBase, BaseSeedAndItsGuard) {
   const SeedCase cases[] = {
       {"seed 0 gives 1", 0, 4, 1},
       {"seed 1", 1, 4, 1279614493},

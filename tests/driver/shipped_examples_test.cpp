@@ -18,7 +18,7 @@
 namespace quorvant {
 namespace {
 
-TEST(ShippedExamplesTest, EachRunsCutShortToFiniteResults) {
+TEST(ShippedExamples, EachRunsCutShortToFiniteResults) {
   std::vector<std::filesystem::path> examples;
   for (const auto& entry : std::filesystem::directory_iterator(std::string(QUORVANT_SOURCE_DIR) + "/examples"))
     if (entry.path().extension() == ".json") examples.push_back(entry.path());
