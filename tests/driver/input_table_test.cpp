@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/example_inputs.hpp"
+#include "support/example_inputs.hpp"
 #include "driver/input_binding.hpp"
 #include "driver/input_shape.hpp"
 #include "quorvant/parameter_file.hpp"
@@ -100,7 +100,7 @@ TEST(InputTable, EveryRowReachesItsOwnRecordMember) {
 
 // The parameter files word a shape rule in its short form.
 TEST(InputTable, ParameterFilesRejectAShapeInTheShortForm) {
-  OwnedParameters owned = testing_inputs::default_example();
+  OwnedParameters owned = testing::default_example();
   try {
     set_matrix_input(owned, "x_x", MatrixValue{1, 2, {0, 0}});
     ADD_FAILURE() << "accepted";

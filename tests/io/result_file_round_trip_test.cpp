@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/example_inputs.hpp"
+#include "support/example_inputs.hpp"
 #include "io/mat_result_writer.hpp"
 #include "io/result_format.hpp"
 #include "io/result_reader.hpp"
@@ -83,7 +83,7 @@ class ResultFileRoundTrip : public ::testing::Test {
 
   std::filesystem::path folder_;
   ConsoleHost host_{nullptr, false};
-  OwnedParameters owned_ = testing_inputs::default_example();
+  OwnedParameters owned_ = testing::default_example();
   ResultArrays results_;
 };
 
