@@ -124,6 +124,21 @@ double half_field_square(const std::vector<double>& P, const std::vector<double>
   return 0.5 * (G[0] * G[0] + G[1] * G[1] + G[2] * G[2]);
 }
 
+double largest_magnitude(const Vec3& v) { return std::fmax(std::fabs(v[0]), std::fmax(std::fabs(v[1]), std::fabs(v[2]))); }
+
+// grad f at x by central differences of the given step.
+template <typename Function>
+Vec3 central_gradient(const Function& f, const Vec3& x, double step) {
+  Vec3 gradient{};
+  for (std::size_t c = 0; c < 3; ++c) {
+    Vec3 up = x, down = x;
+    up[c] += step;
+    down[c] -= step;
+    gradient[c] = (f(up) - f(down)) / (2 * step);
+  }
+  return gradient;
+}
+
 // The dipole acceleration is a_dip = +kappa * grad_x(|G|^2 / 2), i.e. minus the
 // gradient of the induced-dipole energy U = -(kappa/2) |G|^2: a polarisable
 // molecule (kappa > 0) is drawn toward stronger field.
@@ -133,15 +148,11 @@ TEST(ForceField, DipoleAccelerationIsTheGradientOfTheInducedDipoleEnergy) {
   const double step = 1e-5;
   for (const Vec3& x : kMolecules) {
     const ForceTerms out = evaluate(kIon, x, {1.0}, q, {0.0}, {0.0}, kappa);
-    double scale = 0.0;
-    for (double a : out.a_dip) scale = std::fmax(scale, std::fabs(a));
+    const double scale = largest_magnitude(out.a_dip);
     ASSERT_GT(scale, 0.0);
+    const Vec3 gradient = central_gradient([&](const Vec3& at) { return half_field_square(kIon, q, at); }, x, step);
     for (std::size_t c = 0; c < 3; ++c) {
-      Vec3 up = x, down = x;
-      up[c] += step;
-      down[c] -= step;
-      const double gradient = (half_field_square(kIon, q, up) - half_field_square(kIon, q, down)) / (2 * step);
-      EXPECT_NEAR(out.a_dip[c], kappa * gradient, 1e-6 * scale) << "component " << c;
+      EXPECT_NEAR(out.a_dip[c], kappa * gradient[c], 1e-6 * scale) << "component " << c;
       const double share_sum = row(out.dip_atom, 3, 0, c) + row(out.dip_atom, 3, 1, c) + row(out.dip_atom, 3, 2, c);
       EXPECT_NEAR(share_sum, out.a_dip[c], 1e-12 * scale);
     }
@@ -172,16 +183,11 @@ TEST(ForceField, LennardJonesForceIsMinusTheGradientOfTheLennardJonesEnergy) {
   const double step = 1e-6;
   for (const Vec3& x : kMolecules) {
     const ForceTerms out = evaluate(P, x, {1.0}, {0.0}, A, B, 1.0);
-    double scale = 0.0;
-    for (double f : out.F_lj) scale = std::fmax(scale, std::fabs(f));
+    const double scale = largest_magnitude(out.F_lj);
     ASSERT_GT(scale, 0.0);
-    for (std::size_t c = 0; c < 3; ++c) {
-      Vec3 up = x, down = x;
-      up[c] += step;
-      down[c] -= step;
-      const double gradient = (lennard_jones_energy(P, A, B, up) - lennard_jones_energy(P, A, B, down)) / (2 * step);
-      EXPECT_NEAR(out.F_lj[c], -gradient, 1e-6 * scale) << "molecule at " << x[0] << ", component " << c;
-    }
+    const Vec3 gradient = central_gradient([&](const Vec3& at) { return lennard_jones_energy(P, A, B, at); }, x, step);
+    for (std::size_t c = 0; c < 3; ++c)
+      EXPECT_NEAR(out.F_lj[c], -gradient[c], 1e-6 * scale) << "molecule at " << x[0] << ", component " << c;
   }
 }
 
