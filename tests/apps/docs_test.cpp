@@ -9,9 +9,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "program_runner.hpp"
+#include "support/program_runner.hpp"
 
-namespace quorvant::testing_support {
+namespace quorvant::testing {
 namespace {
 
 using ::testing::HasSubstr;
@@ -69,4 +69,4 @@ TEST(Docs, TheResultFileReadersOfTheDocumentationRun) {
 }
 
 }  // namespace
-}  // namespace quorvant::testing_support
+}  // namespace quorvant::testing

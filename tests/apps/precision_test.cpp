@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "program_runner.hpp"
+#include "support/program_runner.hpp"
 
-namespace quorvant::testing_support {
+namespace quorvant::testing {
 namespace {
 
 using ::testing::HasSubstr;
@@ -126,4 +126,4 @@ TEST_F(Precision, BadTargetsAndBoundsAreRefusedBeforeAnythingRuns) {
 }
 
 }  // namespace
-}  // namespace quorvant::testing_support
+}  // namespace quorvant::testing

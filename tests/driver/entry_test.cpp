@@ -6,12 +6,12 @@
 #include <functional>
 #include <limits>
 #include <map>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/example_inputs.hpp"
+#include "support/hosts.hpp"
 #include "support/run_checks.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/quorvant.hpp"
@@ -252,30 +252,18 @@ TEST(EntryLoop, NoStepsStillRunsEachCopyAndGivesNaNDrift) {
   EXPECT_TRUE(out.step_time.empty());
 }
 
-// Fails the copy whose temperature line starts with the given text.
-class FailingHost : public ConsoleHost {
- public:
-  explicit FailingHost(std::string prefix) : ConsoleHost(nullptr, true), prefix_(std::move(prefix)) {}
-  void print_line(std::string_view text) override {
-    if (text.substr(0, prefix_.size()) == prefix_) throw std::runtime_error("copy failed on purpose");
-    ConsoleHost::print_line(text);
-  }
-
- private:
-  std::string prefix_;
-};
-
 TEST(EntryLoop, ErrorOnAWorkerEndsItsBlockOthersFinishAndItIsRaisedAfterTheLoop) {
   omp_set_dynamic(0);
   omp_set_num_threads(2);  // static blocks: copies 1-2 and 3-4
   OwnedParameters owned = short_run(4, 5);
-  FailingHost host("Temperature for this  1 guy");
+  testing::RecordingHost host;
+  host.fail_line_starting_with("Temperature for this  1 guy");  // fails copy 1
   ResultArrays results;
   try {
     Quorvant(owned.record, host, results);
     ADD_FAILURE() << "no error raised";
   } catch (const HostError& error) {
-    EXPECT_THAT(error.what(), HasSubstr("copy failed on purpose"));
+    EXPECT_THAT(error.what(), HasSubstr("failed the line on purpose"));
   }
   EXPECT_EQ(results.copy_finished, (std::vector<std::uint8_t>{0, 0, 1, 1}));
   const MutableArrayView& cg = owned.record.collisionguest;
@@ -293,28 +281,14 @@ TEST(EntryLoop, InterruptRequestedBeforeTheRunEndsItWithAnInterruptError) {
   EXPECT_THAT(host.lines(), ElementsAre(StartsWith("Dipole moment value"), StartsWith("Dipole moment vector")));
 }
 
-// Keeps every progress report, per copy.
-class ProgressHost : public ConsoleHost {
- public:
-  ProgressHost() : ConsoleHost(nullptr, false) {}
-  void report_progress(double copy, double step) noexcept override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    reports_[copy].push_back(step);
-  }
-  std::map<double, std::vector<double>> reports_;
-
- private:
-  std::mutex mutex_;
-};
-
 TEST(EntryLoop, ProgressIsReportedAfterEveryStepAndOnceAtTheEndOfEachCopy) {
   OwnedParameters owned = short_run(3, 4);
   omp_set_num_threads(2);
-  ProgressHost host;
+  testing::RecordingHost host;
   ResultArrays results;
   Quorvant(owned.record, host, results);
   const std::vector<double> expected = {1, 2, 3, 4, 0};
-  EXPECT_EQ(host.reports_, (std::map<double, std::vector<double>>{{1, expected}, {2, expected}, {3, expected}}));
+  EXPECT_EQ(host.progress(), (std::map<double, std::vector<double>>{{1, expected}, {2, expected}, {3, expected}}));
 }
 
 }  // namespace
