@@ -4,12 +4,6 @@ add_compile_options(-ffp-contract=off -fno-fast-math)
 add_compile_options(-Wall -Wextra -Wshadow -Wpedantic)
 if(QUORVANT_WERROR)
   add_compile_options(-Werror)
-  # GCC 12 warns of an overlapping copy inside its own std::string
-  # operator+(const char*, string&&) once inlined (a false positive, fixed in
-  # GCC 13); it stays a warning there so that -Werror keeps building.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    add_compile_options(-Wno-error=restrict)
-  endif()
 endif()
 if(QUORVANT_SANITIZE OR QUORVANT_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
