@@ -17,8 +17,9 @@ packages=(
   # MEX binding for GNU Octave
   octave liboctave-dev
   # tests and benchmarks; python3 for the docs test's result reader and
-  # scripts/bench.sh; clang and its OpenMP for the fuzz build; OpenBLAS only so that the tests can run the
-  # programs and Octave on a BLAS other than ours
+  # scripts/bench.sh; clang and its OpenMP for the fuzz build; OpenBLAS
+  # only so that the tests can run the programs and Octave on a BLAS other
+  # than ours
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
   clang libclang-rt-14-dev libomp-14-dev

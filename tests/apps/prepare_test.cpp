@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "apps/program_runner.hpp"
+#include "support/program_runner.hpp"
 
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 using nlohmann::json;
-using quorvant::testing_support::ProgramOutcome;
-using quorvant::testing_support::read_file;
-using quorvant::testing_support::ScratchFolder;
+using quorvant::testing::ProgramOutcome;
+using quorvant::testing::read_file;
+using quorvant::testing::ScratchFolder;
 namespace fs = std::filesystem;
 
 const std::string kExamples = std::string(QUORVANT_SOURCE_DIR) + "/examples/";
