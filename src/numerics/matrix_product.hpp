@@ -93,6 +93,12 @@ inline void matrix_product(bool transpose_a, bool transpose_b, std::int64_t m, s
                            const double* a, std::int64_t lda, const double* b, std::int64_t ldb, double* c,
                            std::int64_t ldc) {
   if (m <= 0 || n <= 0) return;
+  if (k <= 0) {
+    // The +0 every sum starts from; A and B (null for an empty operand) are not touched.
+    for (std::int64_t j = 0; j < n; ++j)
+      for (std::int64_t i = 0; i < m; ++i) c[i + j * ldc] = 0.0;
+    return;
+  }
   // op(B)(l, j) = bj[l * step_l]
   const std::int64_t step_l = transpose_b ? ldb : 1;
   for (std::int64_t j = 0; j < n; ++j) {
