@@ -4,6 +4,7 @@
 #
 #   scripts/bench.sh                 run, print each figure, report regressions
 #   scripts/bench.sh --record        run and store the figures as the new baseline
+#   scripts/bench.sh --record-new    run and add only the benchmarks the baseline lacks
 #
 # Each benchmark runs five short repetitions; the fastest is compared (the
 # load of other programs only ever slows a repetition down). The
@@ -21,8 +22,8 @@ baseline="$root/bench/baseline.json"
 threshold=${QUORVANT_BENCH_THRESHOLD:-30}
 mode=${1:-compare}
 case "$mode" in
-  compare | --record) ;;
-  *) echo "usage: scripts/bench.sh [--record]" >&2; exit 2 ;;
+  compare | --record | --record-new) ;;
+  *) echo "usage: scripts/bench.sh [--record | --record-new]" >&2; exit 2 ;;
 esac
 
 programs=("$build"/bench/bench_*)
@@ -76,6 +77,20 @@ KNOWN = {"name", "family_index", "per_family_instance_index", "run_name", "run_t
          "aggregate_name", "aggregate_unit", "error_occurred", "error_message", "label"}
 
 runs, context = fastest(sys.argv[4:])
+if mode == "--record-new":
+    with open(baseline_path) as f:
+        doc = json.load(f)
+    known = {b["program"] + ":" + b["run_name"] for b in doc["benchmarks"]}
+    added = [k for k in sorted(runs) if k not in known]
+    doc["benchmarks"] += [runs[k] | {"program": k.split(":")[0]} for k in added]
+    doc["benchmarks"].sort(key=lambda b: b["program"] + ":" + b["run_name"])
+    with open(baseline_path, "w") as f:
+        json.dump(doc, f, indent=1, sort_keys=True)
+        f.write("\n")
+    for key in added:
+        print(f"{key:70s} {figure(runs[key])}")
+    print(f"{len(added)} benchmarks added to {baseline_path}")
+    sys.exit(0)
 if mode == "--record":
     with open(baseline_path, "w") as f:
         json.dump({"context": context, "benchmarks": [runs[k] | {"program": k.split(":")[0]} for k in sorted(runs)]},
