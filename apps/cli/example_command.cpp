@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/embedded_examples.hpp"
-#include "cli/run_command.hpp"  // exit codes
+#include "cli/exit_codes.hpp"
 
 namespace quorvant::cli {
 

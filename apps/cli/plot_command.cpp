@@ -13,7 +13,7 @@
 #include "cli/drift_curves.hpp"
 #include "cli/gnuplot.hpp"
 #include "cli/plot_script.hpp"
-#include "cli/run_command.hpp"  // exit codes
+#include "cli/exit_codes.hpp"
 #include "cli/summary_reader.hpp"
 #include "io/result_reader.hpp"
 #include "quorvant/quorvant.hpp"
@@ -71,12 +71,8 @@ int plot_command(const PlotOptions& options) {
       return kExitHostError;
     }
     return kExitSuccess;
-  } catch (const HostError& error) {
-    std::fprintf(stderr, "quorvant: %s\n", error.what());
-    return error.identifier() == kBadInputIdentifier ? kExitBadInput : kExitHostError;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "quorvant: %s\n", error.what());
-    return kExitHostError;
+    return report_failure(error);
   }
 }
 

@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "cli/output_folder.hpp"
-#include "cli/run_command.hpp"  // exit codes
+#include "cli/exit_codes.hpp"
 #include "io/study.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
@@ -152,12 +152,8 @@ int prepare_command(const PrepareOptions& options) {
                  prepared.total_charge, prepared.inputs.record.m_w, options.output_path.empty() ? "" : "; wrote ",
                  options.output_path.c_str());
     return kExitSuccess;
-  } catch (const HostError& error) {
-    std::fprintf(stderr, "quorvant: %s\n", error.what());
-    return error.identifier() == kBadInputIdentifier ? kExitBadInput : kExitHostError;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "quorvant: %s\n", error.what());
-    return kExitHostError;
+    return report_failure(error);
   }
 }
 

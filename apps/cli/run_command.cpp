@@ -180,15 +180,8 @@ int run_command(const RunOptions& options) {
     std::fprintf(stderr, "quorvant: interrupted by signal %d before any copy started; no results written\n",
                  signal_number);
     return interrupt_exit_code(signal_number);
-  } catch (const HostError& error) {
-    std::fprintf(stderr, "quorvant: %s\n", error.what());
-    return error.identifier() == kBadInputIdentifier ? kExitBadInput : kExitHostError;
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "quorvant: out of memory\n");
-    return kExitHostError;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "quorvant: %s\n", error.what());
-    return kExitHostError;
+    return report_failure(error);
   }
 }
 

@@ -6,16 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/exit_codes.hpp"
+
 namespace CLI {
 class App;
 }
 
 namespace quorvant::cli {
-
-// Exit codes of the program.
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitHostError = 1;
-inline constexpr int kExitBadInput = 2;
 
 // The largest --threads accepted.
 inline constexpr int kMaxThreads = 1024;

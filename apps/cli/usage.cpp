@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/run_command.hpp"  // exit codes
+#include "cli/exit_codes.hpp"
 
 namespace quorvant::cli {
 
