@@ -32,6 +32,8 @@ void append_copies(CopyStore& store, const ParameterRecord& batch_params, const 
   append(store.omega, batch_results.omega_track.data(), 3 * S * B);
   append(store.step_time, batch_results.step_time.data(), S * B);
   append(store.carry, batch_results.carry_time.data(), B);
+  if (batch_results.quat_track.numel() > 0) append(store.quat, batch_results.quat_track.data(), 4 * S * B);
+  store.rotation = batch_results.rotation;
   store.finished.insert(store.finished.end(), batch_results.copy_finished.begin(), batch_results.copy_finished.end());
 }
 
@@ -59,6 +61,9 @@ GatheredRun gathered_run(const CopyStore& store, const ParameterRecord& inputs, 
   run.results.step_time = filled(storage, {S, K}, store.step_time);
   run.results.carry_time = filled(storage, {1, K}, store.carry);
   run.results.copy_finished = store.finished;
+  if (static_cast<std::int64_t>(store.quat.size()) == 4 * S * K && K > 0)
+    run.results.quat_track = filled(storage, {4, S, K}, store.quat);
+  run.results.rotation = store.rotation;
   return run;
 }
 

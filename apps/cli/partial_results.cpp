@@ -44,6 +44,13 @@ PhysicalSummary summary_of_finished(const ParameterRecord& params, const ResultA
   ResultArrays kept_results;
   kept_results.step_time = HostArray(storage, {S, n});
   kept_results.pos_track = HostArray(storage, {3, S, n});
+  kept_results.rotation = results.rotation;
+  // The angular velocity and orientation histories, for the rotational temperature.
+  const bool orientation = results.quat_track.numel() > 0;
+  if (orientation) {
+    kept_results.omega_track = HostArray(storage, {3, S, n});
+    kept_results.quat_track = HostArray(storage, {4, S, n});
+  }
   for (std::int64_t i = 0; i < n; ++i) {
     const std::int64_t k = finished[static_cast<std::size_t>(i)];
     for (std::int64_t c = 0; c < 3; ++c)
@@ -53,6 +60,12 @@ PhysicalSummary summary_of_finished(const ParameterRecord& params, const ResultA
       kept_results.step_time.data()[S * i + j] = results.step_time.data()[S * (k - 1) + j];
     for (std::int64_t e = 0; e < 3 * S; ++e)
       kept_results.pos_track.data()[3 * S * i + e] = results.pos_track.data()[3 * S * (k - 1) + e];
+    if (orientation) {
+      for (std::int64_t e = 0; e < 3 * S; ++e)
+        kept_results.omega_track.data()[3 * S * i + e] = results.omega_track.data()[3 * S * (k - 1) + e];
+      for (std::int64_t e = 0; e < 4 * S; ++e)
+        kept_results.quat_track.data()[4 * S * i + e] = results.quat_track.data()[4 * S * (k - 1) + e];
+    }
   }
   set_scalar_input(kept, "threadc", static_cast<double>(n));
   set_matrix_input(kept, "Particlevpar", std::move(rows));

@@ -58,7 +58,7 @@ int run_to_precision(const RunOptions& options, double precision, std::optional<
     HostServices& host = progress ? static_cast<HostServices&>(*progress) : console;
     ResultArrays results;
     try {
-      run_ion_copies(batch.record, host, results, CopyRange{first, seed_base, first == 1});
+      run_ion_copies(batch.record, host, results, CopyRange{first, seed_base, first == 1}, simulation_options(options));
     } catch (const HostError&) {
       if (progress) progress->finish();
       if (results.copy_finished.empty() && store.copies() == 0) throw;  // nothing ran

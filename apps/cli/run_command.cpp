@@ -83,7 +83,19 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
       ->check(CLI::Range(static_cast<std::int64_t>(2), static_cast<std::int64_t>(1000000)))
       ->needs(precision)
       ->capture_default_str();
+  run->add_option("--rotation", options.rotation,
+                  "Rotation scheme of the molecular ion: written (the model's own, the default) or conserving "
+                  "(keeps the free rotor's energy and angular momentum; docs/rotation.md)")
+      ->check(CLI::IsMember({"written", "conserving"}))
+      ->capture_default_str();
   return run;
+}
+
+SimulationOptions simulation_options(const RunOptions& options) {
+  SimulationOptions simulation;
+  simulation.rotation = options.rotation == "conserving" ? RotationScheme::conserving : RotationScheme::written;
+  simulation.record_orientation = true;  // for the rotational temperature of the summary
+  return simulation;
 }
 
 namespace {
@@ -163,7 +175,7 @@ int run_command(const RunOptions& options) {
     // still leaves the copies that finished; their results are kept.
     std::exception_ptr failure;
     try {
-      Quorvant(inputs.record, host, results);
+      Quorvant(inputs.record, host, results, simulation_options(options));
     } catch (const HostError&) {
       if (progress) progress->finish();
       if (results.copy_finished.empty()) throw;  // nothing ran: rejected inputs, no memory

@@ -1,12 +1,14 @@
 #pragma once
 // `quorvant run [PARAMS.json] [--output OUT.(json|mat)] [--threads N]
 //               [--progress | --quiet] [--summary text|json|none]
-//               [--charge Z] [--burn-in NS] [--precision P [--max-copies N]]`.
+//               [--charge Z] [--burn-in NS] [--precision P [--max-copies N]]
+//               [--rotation written|conserving]`.
 
 #include <cstdint>
 #include <string>
 
 #include "cli/exit_codes.hpp"
+#include "quorvant/simulation_options.hpp"
 
 namespace CLI {
 class App;
@@ -30,7 +32,12 @@ struct RunOptions {
   double burn_in_ns = -1;       // below 0: the default share of each copy's time
   std::string precision;        // empty: run fix(threadc) copies; else "1%" or "0.01"
   std::int64_t max_copies = kDefaultMaxCopies;
+  std::string rotation = "written";  // rotation scheme of the molecular ion: written or conserving
 };
+
+// The options of the simulation itself: the rotation scheme, and the
+// orientation history for the summary's rotational temperature.
+SimulationOptions simulation_options(const RunOptions& options);
 
 // Adds the `run` subcommand; options are filled when it is parsed.
 CLI::App* add_run_command(CLI::App& app, RunOptions& options);

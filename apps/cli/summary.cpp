@@ -176,6 +176,7 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
                          "% on the cross section, was not reached: " + text_of("%.3g", 100 * s.relative_error) +
                          "% with " + std::to_string(K) + " copies");
   }
+  s.rotation = rotational_temperature(params, results);
   return s;
 }
 
@@ -230,6 +231,10 @@ std::vector<SummaryFigure> summary_figures(const PhysicalSummary& s) {
   f.push_back({"collisions_per_copy", "mean collisions per copy", "", s.mean_collisions});
   f.push_back({"simulated_time_per_copy", "mean simulated time per copy", "s", s.mean_simulated_time});
   f.push_back({"collisions_per_ns", "collisions per simulated ns", "1/ns", s.collisions_per_ns});
+  if (s.rotation.molecular && s.rotation.scheme != RotationScheme::written) {
+    f.push_back({"rotational_temperature", "rotational temperature T_rot", "K", s.rotation.temperature});
+    f.push_back({"rotational_temperature_error", "standard error of T_rot", "K", s.rotation.error});
+  }
   return f;
 }
 
@@ -304,6 +309,7 @@ std::string format_summary_text(const PhysicalSummary& s) {
   add_line(text, "collisions per simulated ns", with_unit(text_of("%.6g", s.collisions_per_ns), "1/ns"));
   if (!s.constant_field) text += "travelling-wave field: no mobility figures (they need a constant field)\n";
   for (const std::string& warning : s.warnings) text += "warning: " + warning + "\n";
+  text += format_rotation_text(s.rotation);
   return text;
 }
 
@@ -339,7 +345,10 @@ std::string format_summary_json(const PhysicalSummary& s) {
   text += ", \"burn_in_rule\": " + json_text(burn_in_text(s));
   text += ", \"warnings\": [";
   for (std::size_t i = 0; i < s.warnings.size(); ++i) text += (i > 0 ? ", " : "") + json_text(s.warnings[i]);
-  text += "]}\n";
+  text += "]";
+  if (s.rotation.molecular && s.rotation.scheme != RotationScheme::written)
+    text += ", \"rotation_scheme\": " + json_text(rotation_scheme_name(s.rotation.scheme));
+  text += "}\n";
   return text;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/drift_statistics.hpp"
+#include "cli/rotational_temperature.hpp"
 #include "numerics/constants.hpp"
 #include "quorvant/parameters.hpp"
 
@@ -80,6 +81,7 @@ struct PhysicalSummary {
   double mean_simulated_time = 0;     // simulated time per copy, s
   double collisions_per_ns = 0;       // contacts per simulated nanosecond, all copies together
   std::vector<std::string> warnings;  // one sentence each, without "warning: "
+  RotationalTemperature rotation;     // molecular mode: T_rot and the rotation scheme (its own text lines)
 };
 
 // K = fix(threadc) copies, S = fix(ttotal) steps; reads DATA_atomsr,
@@ -103,14 +105,17 @@ struct SummaryFigure {
 };
 // Every figure in a fixed order ("copies" first); an Estimate gives four:
 // NAME, NAME_error, NAME_ci95 and NAME_batch_error. The field-derived
-// figures are NaN when the field is not constant.
+// figures are NaN when the field is not constant. After a molecular-mode run
+// with the conserving rotation scheme the rotational temperature and its
+// error come last (a run with the written scheme has its summary as it
+// always was; the text form gives its rotational temperature).
 std::vector<SummaryFigure> summary_figures(const PhysicalSummary& summary);
 
 // Lines for the console, starting with "--- summary ---".
 std::string format_summary_text(const PhysicalSummary& summary);
 // One JSON object on one line, ending in a newline: the figures (NaN and
-// infinities as null), "constant_field", "charge_source", "burn_in" and
-// "warnings".
+// infinities as null), "constant_field", "charge_source", "burn_in",
+// "warnings" and, after the conserving rotation scheme, "rotation_scheme".
 std::string format_summary_json(const PhysicalSummary& summary);
 
 }  // namespace quorvant::cli

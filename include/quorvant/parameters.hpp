@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quorvant/host.hpp"
+#include "quorvant/simulation_options.hpp"
 #include "quorvant/types.hpp"
 
 namespace quorvant {
@@ -238,6 +239,11 @@ struct ResultArrays {
   HostArray omega_track;   // 3 x S x K
   HostArray step_time;     // S x K
   HostArray carry_time;    // 1 x K
+  // Not among the 7 results: the ion's orientation quaternion after every
+  // step (4 x S x K, scalar part first), kept only in molecular mode when the
+  // run options ask for it; and the rotation scheme that ran.
+  HostArray quat_track;
+  RotationScheme rotation = RotationScheme::written;
   // copy_finished[k-1] is 1 once copy k has written its summary. Lets a front
   // end keep the copies that finished when a run is interrupted.
   std::vector<std::uint8_t> copy_finished;

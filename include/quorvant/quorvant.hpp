@@ -6,6 +6,7 @@
 
 #include "quorvant/host.hpp"
 #include "quorvant/parameters.hpp"
+#include "quorvant/simulation_options.hpp"
 
 namespace quorvant {
 
@@ -34,6 +35,9 @@ void check_preconditions(const ParameterRecord& params);
 // the error propagates after the parallel loop; results and
 // results.copy_finished then tell which copies completed.
 void Quorvant(ParameterRecord& params, HostServices& host, ResultArrays& results);
+// The same with options beyond the 53 inputs (a default record gives the call
+// above): the rotation scheme, and whether to keep the orientation history.
+void Quorvant(ParameterRecord& params, HostServices& host, ResultArrays& results, const SimulationOptions& options);
 
 // A stretch of the copies of a longer run: copy first_copy + i (i = 0 ..
 // fix(threadc) - 1) is seeded with seed_base - 5 * (first_copy + i), set up
@@ -47,6 +51,7 @@ struct CopyRange {
   double seed_base = 0;
   bool print_dipole = true;  // the dipole lines before the copies
 };
-void run_ion_copies(ParameterRecord& params, HostServices& host, ResultArrays& results, const CopyRange& range);
+void run_ion_copies(ParameterRecord& params, HostServices& host, ResultArrays& results, const CopyRange& range,
+                    const SimulationOptions& options = {});
 
 }  // namespace quorvant

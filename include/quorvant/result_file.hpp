@@ -2,7 +2,8 @@
 // Result files in JSON: the printed lines and the results of one run.
 //
 // {"complete": every copy finished, "finished_copies": [their 1-based
-// numbers], "summary": {the run summary, when one is given}, "console":
+// numbers], "rotation": "conserving" (only when that rotation scheme ran),
+// "summary": {the run summary, when one is given}, "console":
 // [lines without their newline], "results": {name:
 // {"size": [...], "data": [column-major values]}, ...}}, the results in
 // output order (kResultNames). Numbers are written as format_number writes

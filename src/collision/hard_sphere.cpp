@@ -9,6 +9,7 @@
 #include "collision/collision.hpp"
 #include "numerics/constants.hpp"
 #include "numerics/numerics.hpp"
+#include "motion/conserving_rotation.hpp"
 #include "motion/rotation.hpp"
 #include "motion/modes.hpp"
 
@@ -68,8 +69,13 @@ double hard_sphere_encounter_with_limit(CopyState& state, const ParameterRecord&
   HardSphereOutcome fate;
 
   for (std::int64_t step = 0; step < max_steps; ++step) {
-    rotate_hard_sphere_step(E, state.charge_arm, state.ang_vel, state.atoms_space, state.ang_mom, state.charge_arm_body,
-                            state.quat, state.inv_inertia_body, state.atoms_body, params.enhance);
+    if (state.rotation == RotationScheme::conserving)
+      rotate_conserving(E, state.charge_arm, state.ang_vel, state.atoms_space, kHardSphereStep, state.ang_mom,
+                        state.charge_arm_body, state.quat, state.inv_inertia_body, state.atoms_body, params.enhance);
+    else
+      rotate_hard_sphere_step(E, state.charge_arm, state.ang_vel, state.atoms_space, state.ang_mom,
+                              state.charge_arm_body, state.quat, state.inv_inertia_body, state.atoms_body,
+                              params.enhance);
 
     ion_pos[0] = ion_pos[0] + (ion_vel[0] * kHardSphereStep + b * kHardSphereStepSquared);
     ion_pos[1] = ion_pos[1] + ion_vel[1] * kHardSphereStep;

@@ -15,6 +15,7 @@
 #include "collision/collision.hpp"
 #include "motion/events.hpp"
 #include "numerics/numerics.hpp"
+#include "motion/conserving_rotation.hpp"
 #include "motion/rotation.hpp"
 #include "motion/modes.hpp"
 
@@ -223,8 +224,12 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
 
     // Turn the ion by one step under the latest torque (first half kick).
     tr.tau = gas_torque(tr, table, state.atoms_space);
-    rotate_with_half_kick(E, state.charge_arm, state.atoms_space, tr.h, state.ang_mom, state.charge_arm_body,
-                          state.quat, state.inv_inertia_body, state.atoms_body, tr.tau, params.enhance);
+    if (state.rotation == RotationScheme::conserving)
+      rotate_conserving_half_kick(E, state.charge_arm, state.atoms_space, tr.h, state.ang_mom, state.charge_arm_body,
+                                  state.quat, state.inv_inertia_body, state.atoms_body, tr.tau, params.enhance);
+    else
+      rotate_with_half_kick(E, state.charge_arm, state.atoms_space, tr.h, state.ang_mom, state.charge_arm_body,
+                            state.quat, state.inv_inertia_body, state.atoms_body, tr.tau, params.enhance);
 
     // Centre of mass, partner and joined molecules to the end of the step.
     if (tr.next_step == NextStep::verlet_start) {

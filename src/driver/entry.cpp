@@ -26,6 +26,7 @@ struct LoopShared {
   double seed_base;
   std::int64_t steps;       // S
   std::int64_t first_copy;  // the number of the copy in slot 1
+  const SimulationOptions& options;
 };
 
 // One ion copy in result slot `slot` (1-based), from its seeding to its
@@ -41,6 +42,7 @@ void run_copy(LoopShared& shared, std::int64_t slot) {
   seed_stream(shared.seed_base - 5 * copy_number);
   CopySetup setup = set_up_copy(params, copy_number, host);
   CopyState& state = setup.state;
+  state.rotation = shared.options.rotation;
   state.collision_count = 0;
   state.carry = 0;
   double total_time = 0;
@@ -51,6 +53,7 @@ void run_copy(LoopShared& shared, std::int64_t slot) {
   double* pos_track = results.pos_track.data();
   double* omega_track = results.omega_track.data();
   double* step_time = results.step_time.data();
+  double* quat_track = results.quat_track.numel() > 0 ? results.quat_track.data() : nullptr;
 
   for (std::int64_t j = 1; j <= S; ++j) {
     const Vec3 mean_before = state.mean_vel;
@@ -68,6 +71,8 @@ void run_copy(LoopShared& shared, std::int64_t slot) {
       omega_track[i + 3 * column] = state.ang_vel[i];
     }
     step_time[column] = dt;
+    if (quat_track != nullptr)
+      for (int i = 0; i < 4; ++i) quat_track[i + 4 * column] = state.quat[i];
     host_check_interrupt(host);
     host.report_progress(copy_number, static_cast<double>(j));
   }
@@ -133,10 +138,15 @@ HostArray create_result(HostServices& host, std::vector<std::int64_t> dims) {
 }  // namespace
 
 void Quorvant(ParameterRecord& params, HostServices& host, ResultArrays& results) {
-  run_ion_copies(params, host, results, CopyRange{1, compute_seed_base(params.seed, params.threadc), true});
+  Quorvant(params, host, results, SimulationOptions{});
 }
 
-void run_ion_copies(ParameterRecord& params, HostServices& host, ResultArrays& results, const CopyRange& range) {
+void Quorvant(ParameterRecord& params, HostServices& host, ResultArrays& results, const SimulationOptions& options) {
+  run_ion_copies(params, host, results, CopyRange{1, compute_seed_base(params.seed, params.threadc), true}, options);
+}
+
+void run_ion_copies(ParameterRecord& params, HostServices& host, ResultArrays& results, const CopyRange& range,
+                    const SimulationOptions& options) {
   check_preconditions(params);
 
   const double seed_base = range.seed_base;
@@ -148,13 +158,15 @@ void run_ion_copies(ParameterRecord& params, HostServices& host, ResultArrays& r
   results.omega_track = create_result(host, {3, S, K});
   results.step_time = create_result(host, {S, K});
   results.carry_time = create_result(host, {1, K});
+  if (options.record_orientation && params.caller == 1) results.quat_track = create_result(host, {4, S, K});
+  results.rotation = options.rotation;
   results.copy_finished.assign(static_cast<std::size_t>(K), 0);
 
   if (range.print_dipole) print_dipole(compute_dipole(params.DATA_atomsr), host);
 
   const std::vector<double> atom_ones(static_cast<std::size_t>(params.DATA_atomsr.rows), 1.0);
 
-  LoopShared shared{params, host, results, atom_ones, seed_base, S, range.first_copy};
+  LoopShared shared{params, host, results, atom_ones, seed_base, S, range.first_copy, options};
   run_copies(shared, K);
 }
 

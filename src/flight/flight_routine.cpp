@@ -14,6 +14,7 @@
 #include "flight/contact_time.hpp"
 #include "motion/events.hpp"
 #include "motion/field.hpp"
+#include "motion/conserving_rotation.hpp"
 #include "motion/rotation.hpp"
 #include "numerics/constants.hpp"
 #include "motion/modes.hpp"
@@ -60,6 +61,11 @@ void advance_clocks_and_velocity(Flight& f, double t) {
 
 void rotate(Flight& f, double t) {
   CopyState& s = f.s;
+  if (s.rotation == RotationScheme::conserving) {
+    rotate_conserving(f.field.E, s.charge_arm, s.ang_vel, s.atoms_space, t, s.ang_mom, s.charge_arm_body, s.quat,
+                      s.inv_inertia_body, s.atoms_body, f.params.enhance);
+    return;
+  }
   rotate_under_field(f.field.E, s.charge_arm, s.ang_vel, s.atoms_space, t, s.ang_mom, s.charge_arm_body, s.quat,
                      s.inv_inertia_body, s.atoms_body, f.params.enhance);
 }

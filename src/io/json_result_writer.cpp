@@ -37,6 +37,10 @@ std::string format_results(const ParameterRecord& params, const ResultArrays& re
   for (std::int64_t k : finished) finished_text += (finished_text.empty() ? "" : ", ") + std::to_string(k);
   std::string out = "{\n  \"complete\": " + std::string(complete ? "true" : "false") + ",\n";
   out += "  \"finished_copies\": [" + finished_text + "],\n";
+  // Only a scheme other than the written one is named, so that a default
+  // run's file is what it always was.
+  if (results.rotation != RotationScheme::written)
+    out += "  \"rotation\": \"" + std::string(rotation_scheme_name(results.rotation)) + "\",\n";
   if (!summary_json.empty()) {
     std::string_view summary = summary_json;
     if (summary.back() == '\n') summary.remove_suffix(1);

@@ -3,6 +3,7 @@
 #include "io/mat_result_writer.hpp"
 
 #include <cstdint>
+#include <string>
 
 #include "io/atomic_write.hpp"
 #include "io/file_errors.hpp"
@@ -59,6 +60,15 @@ void write_all(mat_t* mat, const std::string& path, const ParameterRecord& param
   write_variable(mat, double_variable("finished_copies", {1, static_cast<std::int64_t>(finished.size())},
                                       finished.data()).get(),
                  path, "finished_copies");
+  // The rotation scheme by name, when it is not the written one (as in the
+  // JSON form).
+  if (results.rotation != RotationScheme::written) {
+    const std::string scheme = rotation_scheme_name(results.rotation);
+    std::size_t text_dims[2] = {1, scheme.size()};
+    MatVar rotation(Mat_VarCreate("rotation", MAT_C_CHAR, MAT_T_UTF8, 2, text_dims,
+                                  const_cast<char*>(scheme.data()), MAT_F_DONT_COPY_DATA));
+    write_variable(mat, rotation.get(), path, "rotation");
+  }
   write_summary(mat, path, summary);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "quorvant/simulation_options.hpp"
 #include "quorvant/types.hpp"
 
 namespace quorvant {
@@ -52,6 +53,7 @@ struct CopyState {
   std::int64_t atom_rows = 0;
   std::int64_t atom_cols = 0;
   Mat3 impulse_tensor{};            // copy of I_minvc, never rotated
+  RotationScheme rotation = RotationScheme::written;  // how the ion is turned
 
   // Accumulators.
   double collision_count = 0;

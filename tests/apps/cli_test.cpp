@@ -190,3 +190,47 @@ TEST_F(Cli, SignalsStopTheRunWithTheirExitCodeAndNoResults) {
 }
 
 }  // namespace
+
+TEST_F(CliTest, RotationOptionPicksTheSchemeAndTheFilesSayWhichRan) {
+  const std::string molecular = std::string(QUORVANT_SOURCE_DIR) + "/tests/golden/trajectory.params.json";
+  json summaries[2];
+  json files[2];
+  const char* schemes[2] = {"written", "conserving"};
+  for (int i = 0; i < 2; ++i) {
+    const fs::path out = dir_ / (std::string(schemes[i]) + ".json");
+    const std::string option = i == 0 ? "" : " --rotation conserving";
+    const Outcome o = run("run '" + molecular + "'" + option + " --quiet --summary json --output '" + out.string() + "'");
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    summaries[i] = json::parse(o.out);
+    files[i] = json::parse(slurp(out));
+  }
+  // The written scheme's JSON summary is the one it always was; the
+  // conserving one adds the scheme and the rotational temperature.
+  EXPECT_FALSE(summaries[0].contains("rotation_scheme"));
+  EXPECT_FALSE(summaries[0].contains("rotational_temperature"));
+  EXPECT_EQ(summaries[1]["rotation_scheme"], "conserving");
+  EXPECT_GT(summaries[1]["rotational_temperature"].get<double>(), 0);
+  EXPECT_GT(summaries[1]["rotational_temperature_error"].get<double>(), 0);
+  EXPECT_EQ(files[1]["summary"]["rotation_scheme"], "conserving");
+  // The text summary gives the rotational temperature for either scheme.
+  const Outcome text = run("run '" + molecular + "' --summary text");
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_THAT(text.out, HasSubstr("rotation scheme                written"));
+  EXPECT_THAT(text.out, HasSubstr("rotational temperature T_rot"));
+  // Only a scheme other than the written one is named in the result file.
+  EXPECT_FALSE(files[0].contains("rotation"));
+  EXPECT_EQ(files[1]["rotation"], "conserving");
+  EXPECT_NE(files[0]["results"]["omega_track"], files[1]["results"]["omega_track"]);
+
+  // Sphere mode: the option is accepted and the summary says nothing about rotation.
+  const Outcome sphere = run("run '" + kDefaultExample + "' --rotation conserving");
+  ASSERT_EQ(sphere.exit_code, 0) << sphere.err;
+  EXPECT_THAT(sphere.out, HasSubstr("--- summary ---"));
+  EXPECT_THAT(sphere.out, ::testing::Not(HasSubstr("rotation")));
+
+  const fs::path never = dir_ / "never.json";
+  const Outcome bad = run("run '" + molecular + "' --rotation sideways --output '" + never.string() + "'");
+  EXPECT_NE(bad.exit_code, 0);
+  EXPECT_THAT(bad.err, HasSubstr("rotation"));
+  EXPECT_FALSE(fs::exists(never));
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Options of one simulation call that are not among the 53 inputs: they pick
+// between ways of simulating that the inputs leave open. A default record
+// runs the simulation exactly as the 53 inputs alone describe it.
+
+namespace quorvant {
+
+// How the molecular ion's rotation is integrated.
+enum class RotationScheme {
+  // The scheme the model has always used: a body-frame half kick of the
+  // angular momentum and a first-order quaternion drift. It loses rotational
+  // energy at the model's step lengths (docs/rotation.md).
+  written,
+  // Exact rotations about the principal axes in a symmetric splitting, the
+  // free rotor's energy restored to rounding, torques applied as kicks. Keeps
+  // the free rotor's energy and angular momentum at any step length.
+  conserving,
+};
+
+// "written" or "conserving".
+const char* rotation_scheme_name(RotationScheme scheme);
+
+struct SimulationOptions {
+  RotationScheme rotation = RotationScheme::written;
+  // Keep the ion's orientation after every step (ResultArrays::quat_track),
+  // for the rotational temperature of the summary. Off by default: it costs
+  // 4 x S x K doubles and no result depends on it.
+  bool record_orientation = false;
+};
+
+}  // namespace quorvant
