@@ -72,43 +72,62 @@ RotationalTemperature rotational_temperature(const ParameterRecord& params, cons
   return r;
 }
 
+double reference_temperature(const RotationalTemperature& r) {
+  return std::isfinite(r.effective_temperature) && r.effective_temperature > 0 ? r.effective_temperature
+                                                                               : r.gas_temperature;
+}
+
 bool rotation_out_of_equilibrium(const RotationalTemperature& r) {
-  return r.molecular && std::fabs(r.temperature / r.gas_temperature - 1) > 0.1;
+  return r.molecular && std::fabs(r.temperature / reference_temperature(r) - 1) > 0.1;
 }
 
 std::string format_rotation_text(const RotationalTemperature& r) {
   if (!r.molecular) return "";
-  char line[512];
+  char line[1024];
   std::string text;
   std::snprintf(line, sizeof line, "%-30s %s\n", "rotation scheme", rotation_scheme_name(r.scheme));
   text += line;
   if (std::isnan(r.temperature)) {
-    text += "rotational temperature T_rot    n/a (no orientation history)\n";
+    std::snprintf(line, sizeof line, "%-30s %s\n", "rotational temperature T_rot", "n/a (no orientation history)");
+    text += line;
     return text;
   }
-  const std::string error = std::isnan(r.error) ? "n/a" : [&] {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.2g", r.error);
-    return std::string(b);
-  }();
-  std::snprintf(line, sizeof line, "%-30s %.4g +/- %s K (%.3f T)\n", "rotational temperature T_rot",
-                r.temperature, error.c_str(), r.temperature / r.gas_temperature);
+  char error[32] = "n/a";
+  if (!std::isnan(r.error)) std::snprintf(error, sizeof error, "%.2g", r.error);
+  const bool effective = reference_temperature(r) != r.gas_temperature;
+  char ratios[96];
+  if (effective) {
+    std::snprintf(ratios, sizeof ratios, "%.3f T, %.3f T_eff", r.temperature / r.gas_temperature,
+                  r.temperature / r.effective_temperature);
+  } else {
+    std::snprintf(ratios, sizeof ratios, "%.3f T", r.temperature / r.gas_temperature);
+  }
+  std::snprintf(line, sizeof line, "%-30s %.4g +/- %s K (%s)\n", "rotational temperature T_rot", r.temperature,
+                error, ratios);
   text += line;
   if (!rotation_out_of_equilibrium(r)) return text;
+  const double ratio = r.temperature / reference_temperature(r);
+  char reference[96];
+  if (effective) {
+    std::snprintf(reference, sizeof reference, "its effective temperature T_eff = %.4g K (the gas temperature "
+                  "with the field heating)", r.effective_temperature);
+  } else {
+    std::snprintf(reference, sizeof reference, "the gas temperature T = %.4g K", r.gas_temperature);
+  }
   if (r.scheme == RotationScheme::written) {
     std::snprintf(line, sizeof line,
-                  "warning: the ion rotates at %.3f times the gas temperature. The written rotation scheme loses "
-                  "rotational energy at the model's step lengths; a rotation colder than the gas makes the cross "
-                  "section too small (about -4%% at 0.55 T for methylammonium in helium). Run with --rotation "
-                  "conserving (docs/rotation.md).\n",
-                  r.temperature / r.gas_temperature);
+                  "warning: the ion rotates at %.3f times %s, %s than its collisions would keep it: the written "
+                  "rotation scheme does not keep the rotational energy at the model's step lengths, and the cross "
+                  "section shifts with it (methylammonium in helium at 10 Td: 33.5 A^2 at T_rot = 0.76 T_eff, "
+                  "33.9 A^2 with the conserving scheme). Run with --rotation conserving (docs/rotation.md).\n",
+                  ratio, reference, ratio < 1 ? "colder" : "hotter");
   } else {
     std::snprintf(line, sizeof line,
-                  "warning: the ion rotates at %.3f times the gas temperature with the conserving rotation "
-                  "scheme: the rotation has not come to equilibrium with the gas (too few collisions per copy "
-                  "after the starting angular velocity), and the cross section carries that bias; run longer "
-                  "(docs/rotation.md).\n",
-                  r.temperature / r.gas_temperature);
+                  "warning: the ion rotates at %.3f times %s with the conserving rotation scheme: its rotation is "
+                  "not in equilibrium with its collisions (a run too short after the starting angular velocity, "
+                  "or a collision model that shares energy with the rotation unlike the gas would), and the "
+                  "cross section may carry that bias (docs/rotation.md).\n",
+                  ratio, reference);
   }
   text += line;
   return text;

@@ -177,6 +177,7 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
                          "% with " + std::to_string(K) + " copies");
   }
   s.rotation = rotational_temperature(params, results);
+  s.rotation.effective_temperature = s.effective_temperature;
   return s;
 }
 

@@ -121,6 +121,25 @@ TEST(RotationalTemperature, WarnsWhenMoreThanTenPercentFromTheGasTemperature) {
   }
 }
 
+// A drifting ion's collisions keep it at its effective temperature, above T
+// at higher fields: T_rot is compared with that when the summary has it.
+TEST(RotationalTemperature, ComparesWithTheEffectiveTemperatureWhenKnown) {
+  const double base[2] = {1.0, 1.0};
+  const double at_one = RotationRun(base).expected[0];
+  const double s = std::sqrt(1.108 * 300 / at_one);
+  const double scale[2] = {s, s};
+  RotationRun run(scale);
+  run.results.rotation = RotationScheme::conserving;
+  RotationalTemperature r = rotational_temperature(run.params, run.results);
+  EXPECT_THAT(format_rotation_text(r), HasSubstr("1.108 times the gas temperature"));  // no T_eff: against T
+  r.effective_temperature = 332.4;
+  const std::string text = format_rotation_text(r);
+  EXPECT_THAT(text, HasSubstr("(1.108 T, 1.000 T_eff)"));
+  EXPECT_THAT(text, Not(HasSubstr("warning")));
+  r.effective_temperature = 400;
+  EXPECT_THAT(format_rotation_text(r), HasSubstr("0.831 times its effective temperature T_eff = 400 K"));
+}
+
 TEST(RotationalTemperature, SphereModeSaysNothingAndAMissingHistoryIsNamed) {
   const double scale[2] = {1.0, 1.0};
   RotationRun sphere(scale);
