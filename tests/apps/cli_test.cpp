@@ -191,7 +191,7 @@ TEST_F(Cli, SignalsStopTheRunWithTheirExitCodeAndNoResults) {
 
 }  // namespace
 
-TEST_F(CliTest, RotationOptionPicksTheSchemeAndTheFilesSayWhichRan) {
+TEST_F(Cli, RotationOptionPicksTheSchemeAndTheFilesSayWhichRan) {
   const std::string molecular = std::string(QUORVANT_SOURCE_DIR) + "/tests/golden/trajectory.params.json";
   json summaries[2];
   json files[2];

@@ -11,6 +11,7 @@
 
 #include "cli/summary.hpp"
 #include "motion/rotation.hpp"
+#include "support/hosts.hpp"
 
 namespace quorvant::cli {
 namespace {
@@ -20,16 +21,11 @@ using ::testing::Not;
 
 constexpr double kB = 1.38e-23;
 
-struct NullHost : HostServices {
-  void print_line(std::string_view) override {}
-  void check_interrupt() override {}
-};
-
 // K = 2 copies of S = 2 steps. Step j of copy k has the body-frame angular
 // velocity scale_k * w_j in an orientation turned a quarter about z and then
 // tilted, so that the space-frame angular velocity differs from it.
 struct RotationRun {
-  NullHost host;
+  quorvant::testing::RecordingHost host;
   std::vector<double> inertia = {1e-46, 0, 0, 0, 2e-46, 0, 0, 0, 3e-46};  // I_m, diagonal
   std::vector<double> particlevpar = std::vector<double>(6, 0), collisionguest = {0, 0};
   ParameterRecord params;

@@ -9,22 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "motion/rotation.hpp"
-#include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
+#include "support/example_inputs.hpp"
+#include "support/hosts.hpp"
 
 namespace quorvant {
 namespace {
-
-OwnedParameters short_example(const std::string& name, std::int64_t copies, double steps) {
-  OwnedParameters owned = read_parameter_file(std::string(QUORVANT_SOURCE_DIR) + "/examples/" + name + ".json");
-  set_scalar_input(owned, "threadc", static_cast<double>(copies));
-  set_scalar_input(owned, "ttotal", steps);
-  set_matrix_input(owned, "Particlevpar", MatrixValue{copies, 3, std::vector<double>(3 * copies, 0)});
-  set_matrix_input(owned, "collisionguest", MatrixValue{copies, 1, std::vector<double>(copies, 0)});
-  return owned;
-}
 
 struct RunResults {
   std::vector<std::vector<std::uint64_t>> bits;  // the 7 results, bit patterns
@@ -41,10 +32,10 @@ std::vector<std::uint64_t> bits_of(const double* data, std::size_t n) {
 
 // options == nullptr: the call without options, as the MEX module makes it.
 RunResults run(const std::string& example, const SimulationOptions* options, int threads = 2) {
-  OwnedParameters owned = short_example(example, 3, 12);
+  OwnedParameters owned = testing::cut_example(example, 3, 12);
   omp_set_dynamic(0);
   omp_set_num_threads(threads);
-  ConsoleHost host(nullptr, true);
+  testing::RecordingHost host;
   ResultArrays results;
   if (options == nullptr) {
     Quorvant(owned.record, host, results);

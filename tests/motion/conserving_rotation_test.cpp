@@ -16,6 +16,7 @@ namespace {
 
 constexpr double kCharge = 1.602e-19;
 constexpr double kAtoms[] = {1e-10, 0, 0, 0, 1.5e-10, 0, -0.7e-10, -0.4e-10, 1.1e-10};  // 3 atoms, body frame
+constexpr Quat kTilt = {0.8, 0.3, -0.4, 0.35};  // a general orientation, before normalising
 
 double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -25,7 +26,7 @@ double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[
 struct Top {
   Mat3 inv_inertia = {2.6e45, 0.3e45, -0.2e45, 0.3e45, 4.1e45, 0.5e45, -0.2e45, 0.5e45, 9.0e45};
   Vec3 ang_mom = {1.2e-33, -0.8e-33, 0.6e-33};
-  Quat quat = normalised({0.8, 0.3, -0.4, 0.35});
+  Quat quat = normalised(kTilt);
   Vec3 charge_arm_body = {0.9e-10, 0.3e-10, -0.5e-10};
   Vec3 charge_arm = to_space(quat, charge_arm_body);
   Vec3 ang_vel{};
