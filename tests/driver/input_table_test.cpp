@@ -17,7 +17,7 @@
 namespace quorvant {
 namespace {
 
-const InputSpec& spec(const char* name) {
+const InputSpec& input_row(const char* name) {
   const InputSpec* input = find_input(name);
   EXPECT_NE(input, nullptr) << name;
   return *input;
@@ -40,8 +40,8 @@ TEST(InputTable, RuleTextsOfEveryFormOfRule) {
       {"Efieldmatrix", "at most 100x100", "<=100x<=100"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(shape_rule_text(spec(c.input).shape), c.text) << c.input;
-    EXPECT_EQ(short_shape_rule_text(spec(c.input).shape), c.short_text) << c.input;
+    EXPECT_EQ(shape_rule_text(input_row(c.input).shape), c.text) << c.input;
+    EXPECT_EQ(short_shape_rule_text(input_row(c.input).shape), c.short_text) << c.input;
   }
 }
 
@@ -60,7 +60,7 @@ TEST(InputTable, ShapeCheckBoundaries) {
       {"I_minvc", 3, 2, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(fits_shape(spec(c.input).shape, c.rows, c.cols), c.fits)
+    EXPECT_EQ(fits_shape(input_row(c.input).shape, c.rows, c.cols), c.fits)
         << c.input << " " << c.rows << "x" << c.cols;
   }
 }
