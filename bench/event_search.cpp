@@ -1,0 +1,63 @@
+// The search for the earliest wall event: the plain scan and the AVX2 search
+// over event-time lists like those of a running copy (positive times of
+// thermal flights, the minimum anywhere). Reported per list entry.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "numerics/min_position_paths.hpp"
+#include "numerics/numerics.hpp"
+
+namespace {
+
+// `lists` event-time lists of n entries, cycled through so that the position
+// of the minimum is not learnt by the branch predictor.
+std::vector<std::vector<double>> event_lists(std::int64_t n, int lists) {
+  std::mt19937_64 gen(3);
+  std::exponential_distribution<double> wait(1e12);
+  std::vector<std::vector<double>> out(static_cast<std::size_t>(lists));
+  for (auto& times : out) {
+    times.resize(static_cast<std::size_t>(n));
+    for (double& t : times) t = wait(gen);
+  }
+  return out;
+}
+
+template <std::int64_t (*Search)(const double*, std::int64_t)>
+void run_search(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  const auto lists = event_lists(n, 64);
+  std::size_t which = 0;
+  std::int64_t sum = 0;
+  for (auto _ : state) {
+    const std::vector<double>& times = lists[which];
+    which = (which + 1) % lists.size();
+    sum += Search(times.data(), n);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["ns_per_entry"] = benchmark::Counter(static_cast<double>(state.iterations() * n),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_EventSearchScan(benchmark::State& state) { run_search<quorvant::numerics_detail::min_position_scan>(state); }
+BENCHMARK(BM_EventSearchScan)->Arg(200)->Arg(1000)->Arg(10000);
+
+void BM_EventSearchWide(benchmark::State& state) {
+  if (!quorvant::numerics_detail::wide_min_search_available()) {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
+  run_search<quorvant::numerics_detail::min_position_wide>(state);
+}
+BENCHMARK(BM_EventSearchWide)->Arg(200)->Arg(1000)->Arg(10000);
+
+// What the simulation calls: the dispatching search.
+void BM_EventSearch(benchmark::State& state) { run_search<quorvant::min_position>(state); }
+BENCHMARK(BM_EventSearch)->Arg(200)->Arg(1000)->Arg(10000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
