@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "collision/torque.hpp"
 #include "collision/trajectory_state.hpp"
 #include "numerics/constants.hpp"
 #include "quorvant/parameter_file.hpp"
@@ -115,6 +116,25 @@ void BM_TrajectoryEncounter(benchmark::State& bench) {
       benchmark::Counter(run_steps * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TrajectoryEncounter)->Unit(benchmark::kMicrosecond);
+
+// The torque of the gas molecules on an ion of n atoms, as computed twice in
+// every integration step.
+void BM_GasTorque(benchmark::State& bench) {
+  const std::size_t nat = static_cast<std::size_t>(bench.range(0));
+  std::vector<double> lj(3 * nat), dip(3 * nat), lj_sum(3 * nat, 0.0), dip_sum(3 * nat, 0.0), atoms(3 * nat);
+  for (std::size_t i = 0; i < 3 * nat; ++i) {
+    lj[i] = 1e-12 * std::sin(0.7 * static_cast<double>(i));
+    dip[i] = 1e12 * std::cos(0.3 * static_cast<double>(i));
+    atoms[i] = 1e-10 * std::sin(1.3 * static_cast<double>(i) + 0.2);
+  }
+  std::vector<double> scratch;
+  for (auto _ : bench) {
+    const Vec3 tau = gas_torque(lj, dip, 6.6e-27, lj_sum, dip_sum, atoms, scratch);
+    benchmark::DoNotOptimize(tau);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_GasTorque)->Arg(8)->Arg(100)->Arg(1000);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "collision/joining.hpp"
+#include "collision/torque.hpp"
 #include "collision/trajectory_state.hpp"
 #include "motion/box_return.hpp"
 #include "collision/collision.hpp"
@@ -67,29 +68,6 @@ Vec3 ion_acceleration(const TrajectoryState& tr, JoinTable& table, double b, dou
   for (int c = 0; c < 3; ++c)
     a[c] = field[c] - ((tr.ft.F_lj[c] + sum_lj[c]) / m_w + (tr.m_p * tr.ft.a_dip[c] + sum_dip[c]) / m_w);
   return a;
-}
-
-// Torque of the gas molecules on the ion: the sum over atoms of r_j x F_j,
-// F_j the reaction on atom j of the partner's and the joined molecules' forces.
-Vec3 gas_torque(TrajectoryState& tr, const JoinTable& table, const std::vector<double>& atoms_space) {
-  const std::size_t nat = atoms_space.size() / 3;
-  const std::vector<double>& lj = tr.ft.lj_atom;
-  const std::vector<double>& dip = tr.ft.dip_atom;
-  tr.torque_terms.resize(3 * nat);
-  for (std::size_t j = 0; j < nat; ++j) {
-    Vec3 F;
-    for (std::size_t c = 0; c < 3; ++c) {
-      const std::size_t i = j + c * nat;
-      F[c] = (-lj[i] - table.lj_sum[i]) - (tr.m_p * dip[i] + table.dip_sum[i]);
-    }
-    const Vec3 r{atoms_space[3 * j], atoms_space[3 * j + 1], atoms_space[3 * j + 2]};
-    const Vec3 rf = cross(r, F);
-    for (std::size_t c = 0; c < 3; ++c) tr.torque_terms[j + c * nat] = rf[c];
-  }
-  Vec3 tau;
-  for (std::size_t c = 0; c < 3; ++c)
-    tau[c] = blocked_sum(tr.torque_terms.data() + c * nat, static_cast<std::int64_t>(nat));
-  return tau;
 }
 
 // Box return of the ion after a step: the unwrapped position is brought up to
@@ -223,7 +201,8 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
     const double dt = tr.dt;
 
     // Turn the ion by one step under the latest torque (first half kick).
-    tr.tau = gas_torque(tr, table, state.atoms_space);
+    tr.tau = gas_torque(tr.ft.lj_atom, tr.ft.dip_atom, tr.m_p, table.lj_sum, table.dip_sum, state.atoms_space,
+                        tr.torque_terms);
     if (state.rotation == RotationScheme::conserving)
       rotate_conserving_half_kick(E, state.charge_arm, state.atoms_space, tr.h, state.ang_mom, state.charge_arm_body,
                                   state.quat, state.inv_inertia_body, state.atoms_body, tr.tau, params.enhance);
@@ -275,7 +254,8 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
     if (speed >= params.maxvel)
       for (int c = 0; c < 3; ++c) tr.v_ion[c] = tr.v_ion[c] / speed * params.maxvel;
 
-    tr.tau = gas_torque(tr, table, state.atoms_space);
+    tr.tau = gas_torque(tr.ft.lj_atom, tr.ft.dip_atom, tr.m_p, table.lj_sum, table.dip_sum, state.atoms_space,
+                        tr.torque_terms);
 
     // Who is still inside the sphere. A NaN distance never counts as outside,
     // so then only the budget ends the call.

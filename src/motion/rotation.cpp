@@ -169,8 +169,6 @@ Mat3 rotation_matrix(const Quat& q) { return rotation_of(q); }
 
 Vec3 mat3_times(const Mat3& m, const Vec3& v) { return times(m, v); }
 
-Vec3 cross(const Vec3& a, const Vec3& b) { return cross_of(a, b); }
-
 Vec3 angular_velocity(const Quat& stored_quat, const Mat3& inv_inertia_body, const Vec3& ang_mom) {
   return angular_velocity_normalised(unit(stored_quat), inv_inertia_body, ang_mom);
 }

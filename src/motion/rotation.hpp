@@ -15,7 +15,11 @@ Vec3 to_body(const Quat& q, const Vec3& v);   // q* (0,v) q, vector part
 Vec3 to_space(const Quat& q, const Vec3& v);  // q (0,v) q*, vector part
 Mat3 rotation_matrix(const Quat& q);          // body-to-space R(q), column-major
 Vec3 mat3_times(const Mat3& m, const Vec3& v);  // (M(:,1) v1 + M(:,2) v2) + M(:,3) v3
-Vec3 cross(const Vec3& a, const Vec3& b);
+// a x b, inline: its callers run it per atom and per step, and a call would
+// pass the operands through memory.
+inline Vec3 cross(const Vec3& a, const Vec3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
 
 // Space-frame angular velocity from the momentum: to_space(I^-1 to_body(L))
 // with the stored quaternion (normalised on reading).
