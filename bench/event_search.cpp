@@ -58,6 +58,32 @@ BENCHMARK(BM_EventSearchWide)->Arg(200)->Arg(1000)->Arg(10000);
 void BM_EventSearch(benchmark::State& state) { run_search<quorvant::min_position>(state); }
 BENCHMARK(BM_EventSearch)->Arg(200)->Arg(1000)->Arg(10000);
 
+// The count-down of every event time at an advance: the plain loop as the
+// compiler builds it for the baseline processor, and the shared helper.
+void BM_EventCountDownPlain(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  std::vector<double> times = event_lists(n, 1)[0];
+  for (auto _ : state) {
+    for (double& t : times) t = t - 1e-18;
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_entry"] = benchmark::Counter(static_cast<double>(state.iterations() * n),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EventCountDownPlain)->Arg(200)->Arg(10000);
+
+void BM_EventCountDown(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  std::vector<double> times = event_lists(n, 1)[0];
+  for (auto _ : state) {
+    quorvant::subtract_from_all(times.data(), n, 1e-18);
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_entry"] = benchmark::Counter(static_cast<double>(state.iterations() * n),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EventCountDown)->Arg(200)->Arg(10000);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -308,7 +308,7 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
     // join that uses up the capacity here still lets this step's box return
     // and step control run.
     if (tr.joining == Joining::open) {
-      for (double& t_event : gas.events.event_time) t_event = t_event - dt;
+      subtract_from_all(gas.events.event_time.data(), static_cast<std::int64_t>(gas.events.size()), dt);
       join_search(table, tr, gas, ctx, partner);
       if (keeps_ion_in_box(params)) return_ion_to_box(tr, table, gas, state, ctx);
       control_time_step(tr, gas, state, timestep2);

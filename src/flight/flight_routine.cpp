@@ -18,6 +18,7 @@
 #include "motion/rotation.hpp"
 #include "numerics/constants.hpp"
 #include "motion/modes.hpp"
+#include "numerics/numerics.hpp"
 
 namespace quorvant {
 namespace {
@@ -53,7 +54,7 @@ struct Flight {
 void advance_clocks_and_velocity(Flight& f, double t) {
   CopyState& s = f.s;
   s.ion_vel[0] = f.a * t + s.ion_vel[0];
-  for (double& time : s.events.event_time) time = time - t;
+  subtract_from_all(s.events.event_time.data(), static_cast<std::int64_t>(s.events.size()), t);
   f.elapsed += t;
   f.used += t;
   f.next -= t;

@@ -25,6 +25,9 @@ inline double scaled_norm3(const double* x) { return scaled_norm(x, 3); }
 // entry is NaN (or n == 0).
 std::int64_t min_position(const double* x, std::int64_t n);
 
+// x(i) = x(i) - t for every element (the plain subtraction, element by element).
+void subtract_from_all(double* x, std::int64_t n, double t);
+
 // Stable ascending sort of x[0..n) in place, NaN entries after all numbers in
 // their original order. perm (if not null) receives the 1-based positions of
 // the sorted elements in the input.
