@@ -2,6 +2,7 @@
 // default example, and the thread scaling of a 16-copy run.
 
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
 #include <omp.h>
 
 #include <cstdint>
@@ -24,7 +25,7 @@ using quorvant::kSubStepSquared;
 using quorvant::flight_detail::tentative_pass;
 
 // One sub-step pass (tentative gas positions, overlap measure and overlap
-// count) over N gas molecules spread through a box of 3 x 1 x 1 um with
+// count) over N gas molecules (arrays by component, like the copy's) spread through a box of 3 x 1 x 1 um with
 // thermal speeds. Reported per gas molecule.
 void BM_SubStepPass(benchmark::State& state) {
   const std::int64_t n = state.range(0);
@@ -54,7 +55,42 @@ void BM_SubStepPass(benchmark::State& state) {
   state.counters["ns_per_molecule"] = benchmark::Counter(static_cast<double>(state.iterations() * n),
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SubStepPass)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_SubStepPass)->Arg(100)->Arg(200)->Arg(1000)->Arg(10000);
+
+// The floor under the sub-step pass: the same bytes moved (two 3 x N arrays
+// read, one 3 x N and one N array written) with one add per stored value
+// and nothing else. The pass's time over this one is its distance from the
+// roofline.
+__attribute__((target("avx"))) void stream_like_the_pass(const double* pos, const double* vel, std::int64_t n,
+                                                         double* tentative, double* d2) {
+  for (std::int64_t j = 0; j + 4 <= n; j += 4) {
+    __m256d sum = _mm256_setzero_pd();
+    for (std::int64_t k = 0; k < 3; ++k) {
+      const __m256d g = _mm256_add_pd(_mm256_loadu_pd(vel + k * n + j), _mm256_loadu_pd(pos + k * n + j));
+      _mm256_storeu_pd(tentative + k * n + j, g);
+      sum = _mm256_add_pd(sum, g);
+    }
+    _mm256_storeu_pd(d2 + j, sum);
+  }
+}
+
+void BM_GasStreamRoofline(benchmark::State& state) {
+  if (!__builtin_cpu_supports("avx")) {
+    state.SkipWithError("no AVX on this processor");
+    return;
+  }
+  const std::int64_t n = state.range(0);
+  std::vector<double> gas_pos(3 * n, 1e-7), gas_vel(3 * n, 300.0), tentative(3 * n), d2(n);
+  for (auto _ : state) {
+    stream_like_the_pass(gas_pos.data(), gas_vel.data(), n, tentative.data(), d2.data());
+    benchmark::DoNotOptimize(tentative.data());
+    benchmark::DoNotOptimize(d2.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_molecule"] = benchmark::Counter(static_cast<double>(state.iterations() * n),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GasStreamRoofline)->Arg(100)->Arg(200)->Arg(1000)->Arg(10000);
 
 class QuietHost : public quorvant::HostServices {
  public:

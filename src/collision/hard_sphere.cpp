@@ -46,9 +46,8 @@ double hard_sphere_encounter_with_limit(CopyState& state, const ParameterRecord&
   check_inputs(state, params, partner, second_species);
 
   // Private copies of the partner's position and velocity.
-  const std::size_t col = 3 * static_cast<std::size_t>(partner - 1);
-  Vec3 g{state.gas_pos[col], state.gas_pos[col + 1], state.gas_pos[col + 2]};
-  Vec3 w{state.gas_vel[col], state.gas_vel[col + 1], state.gas_vel[col + 2]};
+  Vec3 g = gas_vector(state.gas_pos, static_cast<std::size_t>(partner - 1));
+  Vec3 w = gas_vector(state.gas_vel, static_cast<std::size_t>(partner - 1));
   const double m_g = second_species ? params.m.element(1) : params.mg;
   const double m_w = params.m_w;
   const double gas_radius = state.gas_radius[0];

@@ -242,10 +242,10 @@ void join_search(JoinTable& table, TrajectoryState& tr, TrajectoryGas& gas, cons
   const double D2 = ctx.contact_sq;
   bool any = false;
   for (std::int64_t k = 0; k < N; ++k) {
-    const std::size_t base = static_cast<std::size_t>(3 * k);
-    const double rx = gas.gas_pos[base] - tr.x_ion[0];
-    const double ry = gas.gas_pos[base + 1] - tr.x_ion[1];
-    const double rz = gas.gas_pos[base + 2] - tr.x_ion[2];
+    const std::size_t j = static_cast<std::size_t>(k);
+    const double rx = gas_component(gas.gas_pos, 0, j) - tr.x_ion[0];
+    const double ry = gas_component(gas.gas_pos, 1, j) - tr.x_ion[1];
+    const double rz = gas_component(gas.gas_pos, 2, j) - tr.x_ion[2];
     table.e[static_cast<std::size_t>(k)] = ((rx * rx + ry * ry) + rz * rz) - D2;
   }
   const double excluded = ((kExcluded * kExcluded + kExcluded * kExcluded) + kExcluded * kExcluded) - D2;
@@ -269,10 +269,10 @@ void join_molecule(JoinTable& table, TrajectoryState& tr, const TrajectoryGas& g
   table.idx[s] = k;
   table.mass[s] = sp.mass;
 
-  const std::size_t base = static_cast<std::size_t>(3 * (k - 1));
+  const std::size_t j = static_cast<std::size_t>(k - 1);
   for (int c = 0; c < 3; ++c) {
-    table.pos[s][c] = gas.gas_pos[base + static_cast<std::size_t>(c)];
-    table.vel[s][c] = ctx.params.velpotincrease * gas.gas_vel[base + static_cast<std::size_t>(c)];
+    table.pos[s][c] = gas_component(gas.gas_pos, static_cast<std::size_t>(c), j);
+    table.vel[s][c] = ctx.params.velpotincrease * gas_component(gas.gas_vel, static_cast<std::size_t>(c), j);
   }
   if (backs_off_to_surface(ctx.params)) back_off_to_surface(table.pos[s], table.vel[s], tr.x_ion, tr.dt, ctx, k);
 

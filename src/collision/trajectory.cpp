@@ -160,10 +160,10 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
   TrajectoryState tr{state.ion_pos, state.ion_vel};
 
   // Partner at entry, its velocity scaled.
-  const std::size_t base = static_cast<std::size_t>(3 * (partner - 1));
+  const std::size_t j = static_cast<std::size_t>(partner - 1);
   for (std::size_t c = 0; c < 3; ++c) {
-    tr.x_p[c] = gas.gas_pos[base + c];
-    tr.v_p[c] = params.velpotincrease * gas.gas_vel[base + c];
+    tr.x_p[c] = gas_component(gas.gas_pos, c, j);
+    tr.v_p[c] = params.velpotincrease * gas_component(gas.gas_vel, c, j);
   }
   tr.s0 = scaled_norm3(tr.v_p.data());
   tr.count = 1;

@@ -25,8 +25,8 @@ struct TrajectoryContext {
 // The gas of the box as the encounter sees it: working copies of the copy's
 // gas arrays and event list (the copy's own are never touched).
 struct TrajectoryGas {
-  std::vector<double> gas_pos;  // 3 x N
-  std::vector<double> gas_vel;  // 3 x N
+  std::vector<double> gas_pos;  // N x 3, by component like the copy's
+  std::vector<double> gas_vel;  // N x 3
   EventList events;             // event_time is the local, counted-down copy T
 };
 

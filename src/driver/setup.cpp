@@ -109,8 +109,8 @@ EventList initial_events(CopyState& s, std::int64_t n, HostServices& host) {
   std::vector<double> w(static_cast<std::size_t>(6 * n));
   for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) {
     for (std::size_t i = 0; i < 3; ++i) {
-      const double pos = s.gas_pos[3 * j + i];
-      const double vel = s.gas_vel[3 * j + i];
+      const double pos = gas_component(s.gas_pos, i, j);
+      const double vel = gas_component(s.gas_vel, i, j);
       double up = (s.wall_hi[3 * j + i] - pos) / vel;
       if (up <= 0 || vel <= 0) up = inf;
       double lo = (s.wall_lo[3 * j + i] - pos) / vel;
@@ -325,12 +325,8 @@ CopySetup set_up_copy(const ParameterRecord& params, double k, HostServices& hos
   s.gas_pos.resize(3 * un);
   s.gas_vel.resize(3 * un);
   for (std::size_t j = 0; j < un; ++j) {
-    s.gas_pos[3 * j] = p.x[j];
-    s.gas_pos[3 * j + 1] = p.y[j];
-    s.gas_pos[3 * j + 2] = p.z[j];
-    s.gas_vel[3 * j] = v.vx[j];
-    s.gas_vel[3 * j + 1] = v.vy[j];
-    s.gas_vel[3 * j + 2] = v.vz[j];
+    set_gas_vector(s.gas_pos, j, Vec3{p.x[j], p.y[j], p.z[j]});
+    set_gas_vector(s.gas_vel, j, Vec3{v.vx[j], v.vy[j], v.vz[j]});
   }
   s.gas_count = static_cast<double>(n);
 

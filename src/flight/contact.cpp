@@ -24,11 +24,11 @@ GasArrays copy_gas_arrays(CopyState& state) {
                    state.wall_hi,  state.gas_radius, state.gas_count, state.contact_sq};
 }
 
-bool outside_box(const CopyState& state, std::size_t c) {
+bool outside_box(const CopyState& state, std::size_t j) {
   const double low = state.wall_lo[0];
-  const double x = state.gas_pos[c];
-  const double y = state.gas_pos[c + 1];
-  const double z = state.gas_pos[c + 2];
+  const double x = gas_component(state.gas_pos, 0, j);
+  const double y = gas_component(state.gas_pos, 1, j);
+  const double z = gas_component(state.gas_pos, 2, j);
   return x > state.wall_hi[0] || y > state.wall_hi[1] || z > state.wall_hi[2] || x < low || y < low || z < low;
 }
 
@@ -36,12 +36,11 @@ bool outside_box(const CopyState& state, std::size_t c) {
 
 void elastic_sphere_collision(CopyState& state, const ParameterRecord& params, std::int64_t p, double& next,
                               double& next_from_start) {
-  const std::size_t c = static_cast<std::size_t>(3 * (p - 1));
-  double* gas_pos = state.gas_pos.data() + c;
-  double* gas_vel = state.gas_vel.data() + c;
+  const std::size_t j = static_cast<std::size_t>(p - 1);
+  Vec3 gas_pos = gas_vector(state.gas_pos, j);
   const double D = state.contact;
   const Vec3 n{gas_pos[0] - state.ion_pos[0], gas_pos[1] - state.ion_pos[1], gas_pos[2] - state.ion_pos[2]};
-  const Vec3 incoming{gas_vel[0], gas_vel[1], gas_vel[2]};
+  const Vec3 incoming = gas_vector(state.gas_vel, j);
   const double f = (((incoming[0] - state.ion_vel[0]) * n[0] + (incoming[1] - state.ion_vel[1]) * n[1]) +
                     (incoming[2] - state.ion_vel[2]) * n[2]) /
                    state.contact_sq;
@@ -60,7 +59,7 @@ void elastic_sphere_collision(CopyState& state, const ParameterRecord& params, s
   } else {
     for (int k = 0; k < 3; ++k) v[k] = (v[k] / speed) * s0;
   }
-  for (int k = 0; k < 3; ++k) gas_vel[k] = v[k];
+  set_gas_vector(state.gas_vel, j, v);
   for (int k = 0; k < 3; ++k) state.ion_vel[k] = state.ion_vel[k] + m_p * J[k];
 
   // Push the partner one contact distance along its new direction. A partner
@@ -75,7 +74,8 @@ void elastic_sphere_collision(CopyState& state, const ParameterRecord& params, s
       for (int k = 0; k < 3; ++k) gas_pos[k] = gas_pos[k] + (D * n[k]) / n_norm;
     }
   }
-  if (outside_box(state, c)) scatter_gas_particle(state.gas_pos, state.wall_hi, p, state.gas_radius[0]);
+  set_gas_vector(state.gas_pos, j, gas_pos);
+  if (outside_box(state, j)) scatter_gas_particle(state.gas_pos, state.wall_hi, p, state.gas_radius[0]);
 
   std::vector<double>& event_time = state.events.event_time;
   const double head_before = event_time[0];

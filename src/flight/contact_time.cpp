@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "motion/copy_state.hpp"
 #include "numerics/constants.hpp"
 #include "numerics/numerics.hpp"
 
@@ -107,13 +108,13 @@ double earliest_contact_time(const Vec3& ion_pos, const Vec3& ion_vel, const std
       host_check_interrupt(host);
       break;
     }
-    const std::size_t base = static_cast<std::size_t>(3 * (g - 1));
-    const double sx = gas_pos[base] - ion_pos[0];
-    const double sy = gas_pos[base + 1] - ion_pos[1];
-    const double sz = gas_pos[base + 2] - ion_pos[2];
-    const double qx = gas_vel[base] - ion_vel[0];
-    const double qy = gas_vel[base + 1] - ion_vel[1];
-    const double qz = gas_vel[base + 2] - ion_vel[2];
+    const std::size_t j = static_cast<std::size_t>(g - 1);
+    const double sx = gas_component(gas_pos, 0, j) - ion_pos[0];
+    const double sy = gas_component(gas_pos, 1, j) - ion_pos[1];
+    const double sz = gas_component(gas_pos, 2, j) - ion_pos[2];
+    const double qx = gas_component(gas_vel, 0, j) - ion_vel[0];
+    const double qy = gas_component(gas_vel, 1, j) - ion_vel[1];
+    const double qz = gas_component(gas_vel, 2, j) - ion_vel[2];
     // |S + Q t + b t^2 e_x|^2 - D^2, highest power first.
     const double coefficients[kMaxCoefficients] = {
         b * b,

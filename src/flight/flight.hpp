@@ -11,7 +11,7 @@ namespace quorvant {
 
 // Scratch arrays of the sub-step passes, allocated once per copy and reused.
 struct FlightScratch {
-  std::vector<double> tentative_gas;  // 3 x N
+  std::vector<double> tentative_gas;  // N x 3, by component like gas_pos
   std::vector<double> d2;             // N
 };
 

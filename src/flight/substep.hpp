@@ -17,8 +17,8 @@ inline Vec3 advanced_ion_position(const Vec3& pos, const Vec3& vel, double t, do
   return Vec3{(t_squared * b + t * vel[0]) + pos[0], t * vel[1] + pos[1], t * vel[2] + pos[2]};
 }
 
-// One pass over the n gas particles (3 x n column-major arrays):
-// tentative_gas = t*gas_vel + gas_pos, and
+// One pass over the n gas particles (n x 3 arrays by component, the layout
+// of the copy's gas arrays): tentative_gas = t*gas_vel + gas_pos, and
 // d2(j) = ((dx*dx + dy*dy) + dz*dz) - contact_sq with d = tentative gas j -
 // ion_tentative. Returns the number of negative d2 entries (the overlaps).
 std::int64_t tentative_pass(const double* gas_pos, const double* gas_vel, std::int64_t n, double t,

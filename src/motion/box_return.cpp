@@ -19,9 +19,9 @@ constexpr long kMaxClearRounds = 1000000;
 
 // Squared distance of gas particle j (0-based) from P, less D^2.
 inline double overlap_measure(const std::vector<double>& gas_pos, std::size_t j, const Vec3& P, double contact_sq) {
-  const double dx = gas_pos[3 * j] - P[0];
-  const double dy = gas_pos[3 * j + 1] - P[1];
-  const double dz = gas_pos[3 * j + 2] - P[2];
+  const double dx = gas_component(gas_pos, 0, j) - P[0];
+  const double dy = gas_component(gas_pos, 1, j) - P[1];
+  const double dz = gas_component(gas_pos, 2, j) - P[2];
   return ((dx * dx + dy * dy) + dz * dz) - contact_sq;
 }
 
@@ -61,8 +61,8 @@ bool jump_back(Vec3& P, const std::vector<double>& wall_hi) {
 
 void scatter_gas_particle(std::vector<double>& gas_pos, const std::vector<double>& wall_hi, std::int64_t j,
                           double low) {
-  const std::size_t base = static_cast<std::size_t>(3 * (j - 1));
-  for (std::size_t k = 0; k < 3; ++k) gas_pos[base + k] = low + draw_uniform() * (wall_hi[k] - low);
+  const std::size_t particle = static_cast<std::size_t>(j - 1);
+  for (std::size_t k = 0; k < 3; ++k) gas_component(gas_pos, k, particle) = low + draw_uniform() * (wall_hi[k] - low);
 }
 
 void clear_overlaps(const Vec3& P, double low, GasArrays gas, double& next, double& next_from_start,

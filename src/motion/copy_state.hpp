@@ -22,9 +22,33 @@ struct EventList {
   std::size_t size() const { return event_time.size(); }
 };
 
+// Gas positions and velocities are held by component: the x of every
+// particle, then every y, then every z (N x 3, column-major), so that the
+// passes over the whole gas stream three rows without shuffling. Component
+// k (0..2) of particle j (0-based) of an array of n particles is at
+// [j + k * n]. These read and write one particle of such an array.
+inline std::size_t gas_particles(const std::vector<double>& a) { return a.size() / 3; }
+inline double gas_component(const std::vector<double>& a, std::size_t k, std::size_t j) {
+  return a[j + k * gas_particles(a)];
+}
+inline double& gas_component(std::vector<double>& a, std::size_t k, std::size_t j) {
+  return a[j + k * gas_particles(a)];
+}
+inline Vec3 gas_vector(const std::vector<double>& a, std::size_t j) {
+  const std::size_t n = gas_particles(a);
+  return Vec3{a[j], a[j + n], a[j + 2 * n]};
+}
+inline void set_gas_vector(std::vector<double>& a, std::size_t j, const Vec3& v) {
+  const std::size_t n = gas_particles(a);
+  a[j] = v[0];
+  a[j + n] = v[1];
+  a[j + 2 * n] = v[2];
+}
+
 struct CopyState {
-  // Gas part. 3 x N arrays are column-major: component k (0..2) of particle
-  // j (1-based) is at [k + 3 * (j - 1)].
+  // Gas part. gas_pos and gas_vel are N x 3 (by component, see above); the
+  // wall limits are 3 x N column-major: component k (0..2) of particle j
+  // (1-based) at [k + 3 * (j - 1)].
   std::vector<double> gas_pos;
   std::vector<double> gas_vel;
   std::vector<double> gas_radius;  // 1 x N

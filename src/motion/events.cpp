@@ -13,15 +13,16 @@ namespace quorvant {
 WallTime wall_times(const std::vector<double>& gas_pos, const std::vector<double>& gas_vel,
                     const std::vector<double>& wall_lo, const std::vector<double>& wall_hi, std::int64_t i) {
   constexpr double inf = std::numeric_limits<double>::infinity();
-  const std::size_t base = static_cast<std::size_t>(3 * (i - 1));
+  const std::size_t walls = static_cast<std::size_t>(3 * (i - 1));  // column i of the wall limits
+  const std::size_t j = static_cast<std::size_t>(i - 1);
   // Order: lower x, y, z, then upper x, y, z.
   double times[6];
   for (std::size_t k = 0; k < 3; ++k) {
-    const double x = gas_pos[base + k];
-    const double v = gas_vel[base + k];
-    double t_lo = (wall_lo[base + k] - x) / v;
+    const double x = gas_component(gas_pos, k, j);
+    const double v = gas_component(gas_vel, k, j);
+    double t_lo = (wall_lo[walls + k] - x) / v;
     if (t_lo <= 0 || v >= 0) t_lo = inf;
-    double t_hi = (wall_hi[base + k] - x) / v;
+    double t_hi = (wall_hi[walls + k] - x) / v;
     if (t_hi <= 0 || v <= 0) t_hi = inf;
     times[k] = t_lo;
     times[k + 3] = t_hi;
@@ -46,7 +47,7 @@ void reflect_at_next_wall(EventList& events, std::vector<double>& gas_vel, const
   const std::int64_t i = static_cast<std::int64_t>(events.event_particle[0]);
   const double w = events.event_code[0] - n_sq;
   const std::int64_t axis = static_cast<std::int64_t>(w > 3 ? w - 3 : w);
-  double& v = gas_vel[static_cast<std::size_t>((axis - 1) + 3 * (i - 1))];
+  double& v = gas_component(gas_vel, static_cast<std::size_t>(axis - 1), static_cast<std::size_t>(i - 1));
   v = 0 - v;
   const WallTime next = wall_times(gas_pos, gas_vel, wall_lo, wall_hi, i);
   events.event_code[0] = next.wall + n_sq;

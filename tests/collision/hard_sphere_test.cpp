@@ -49,11 +49,8 @@ World build(const Scene& scene) {
   s.gas_pos.assign(3 * n, 1e-6);
   s.gas_vel.assign(3 * n, -300.0);
   s.gas_radius.assign(n, scene.gas_radius);
-  const std::size_t col = 3 * static_cast<std::size_t>(scene.partner - 1);
-  for (std::size_t c = 0; c < 3; ++c) {
-    s.gas_pos[col + c] = scene.gas_pos[c];
-    s.gas_vel[col + c] = scene.gas_vel[c];
-  }
+  set_gas_vector(s.gas_pos, static_cast<std::size_t>(scene.partner - 1), scene.gas_pos);
+  set_gas_vector(s.gas_vel, static_cast<std::size_t>(scene.partner - 1), scene.gas_vel);
   s.gas_count = static_cast<double>(n);
   s.contact = scene.contact;
   s.contact_sq = scene.contact * scene.contact;

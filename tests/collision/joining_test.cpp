@@ -98,8 +98,8 @@ TEST(Joining, GasIsAdvancedOnlyEveryTStepMulti) {
   EXPECT_DOUBLE_EQ(jb.tr.t_gas, 2 * kStep);
   jb.search();  // 3 steps >= 2.5: the gas flies the whole 3 steps at once
   EXPECT_EQ(jb.tr.t_gas, 0);
-  EXPECT_NEAR(jb.gas.gas_pos[3], start[3] + v[0] * 3 * kStep, 1e-22);
-  EXPECT_NEAR(jb.gas.gas_pos[4], start[4] + v[1] * 3 * kStep, 1e-22);
+  EXPECT_NEAR(gas_component(jb.gas.gas_pos, 0, 1), gas_component(start, 0, 1) + v[0] * 3 * kStep, 1e-22);
+  EXPECT_NEAR(gas_component(jb.gas.gas_pos, 1, 1), gas_component(start, 1, 1) + v[1] * 3 * kStep, 1e-22);
 }
 
 TEST(Joining, JoiningRaisesTheBudgetRestartsAndFillsTheCapacity) {

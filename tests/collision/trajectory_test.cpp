@@ -126,8 +126,8 @@ TEST(Trajectory, WallEventsCutTheStepAndAreProcessedAtItsEnd) {
   f.add_gas({0, 0, 0}, {v, 0, 0});
   f.add_gas({0, 0, 0}, {0, v, 0});
   f.close_box();
-  f.state.gas_pos[3] = 3e-7 - v * 0.3 * kStep;
-  f.state.gas_pos[7] = 1e-7 - v * 1.7 * kStep;
+  gas_component(f.state.gas_pos, 0, 1) = 3e-7 - v * 0.3 * kStep;
+  gas_component(f.state.gas_pos, 1, 2) = 1e-7 - v * 1.7 * kStep;
   f.set_events({0.3 * kStep, 1.7 * kStep}, {2, 3}, {4, 5});
   const CopyState before = f.state;
 
@@ -140,8 +140,8 @@ TEST(Trajectory, WallEventsCutTheStepAndAreProcessedAtItsEnd) {
   EXPECT_NEAR(trace.steps[2].dt, 0.4 * kStep, 1e-12 * kStep);  // cut at the second
   EXPECT_EQ(trace.steps[3].dt, kStep);
   // Both molecules were reflected in the encounter's own gas, not in the copy's.
-  EXPECT_EQ(trace.gas.gas_vel[3], -v);
-  EXPECT_EQ(trace.gas.gas_vel[7], -v);
+  EXPECT_EQ(gas_component(trace.gas.gas_vel, 0, 1), -v);
+  EXPECT_EQ(gas_component(trace.gas.gas_vel, 1, 2), -v);
   EXPECT_EQ(f.state.gas_vel, before.gas_vel);
   EXPECT_EQ(f.state.gas_pos, before.gas_pos);
   EXPECT_EQ(f.state.events.event_time, before.events.event_time);
@@ -258,7 +258,7 @@ TEST(Trajectory, PartnerLeavesWithItsScaledEntrySpeed) {
   for (double factor : {1.0, 1.5}) {
     TmFixture f;
     make_interacting(f, factor);
-    const Vec3 gas_v{f.state.gas_vel[0], f.state.gas_vel[1], f.state.gas_vel[2]};
+    const Vec3 gas_v = gas_vector(f.state.gas_vel, 0);
     TrajectoryTrace trace;
     const TrajectoryOutcome out = f.run(1, 0, &trace);
     ASSERT_GT(trace.steps.size(), 100u);
@@ -320,7 +320,7 @@ TEST(Trajectory, LeavesTheCopysGasAndEventsAsTheyWere) {
   f.add_gas({0.9 * kD, 0, 0}, {-500, 0, 0});
   f.add_gas({0, 0, 0}, {0, 0, 800});
   f.close_box();
-  f.state.gas_pos[8] = 1e-7 - 800 * 3.2 * kStep;
+  gas_component(f.state.gas_pos, 2, 2) = 1e-7 - 800 * 3.2 * kStep;
   f.set_events({3.2 * kStep}, {3}, {6});
   f.params.multmax = 3;
   f.params.t_step_multi = 10 * kStep;
@@ -334,7 +334,7 @@ TEST(Trajectory, LeavesTheCopysGasAndEventsAsTheyWere) {
   f.run(1, 0, &trace);
   ASSERT_EQ(trace.joined_idx.size(), 1u);
   EXPECT_NE(trace.gas.gas_pos, before.gas_pos);  // the encounter's gas did change
-  EXPECT_EQ(trace.gas.gas_vel[8], -800);
+  EXPECT_EQ(gas_component(trace.gas.gas_vel, 2, 2), -800);
 
   EXPECT_EQ(f.state.gas_pos, before.gas_pos);
   EXPECT_EQ(f.state.gas_vel, before.gas_vel);

@@ -13,6 +13,7 @@
 #include "driver/setup_steps.hpp"
 #include "quorvant/console_host.hpp"
 #include "numerics/random.hpp"
+#include "support/gas_arrays.hpp"
 
 namespace quorvant {
 namespace {
@@ -128,22 +129,20 @@ TEST(SetUpCopy, DrawsVelocitiesUntilAcceptedThenThePlacement) {
 
     const CopyState& s = setup.state;
     for (std::size_t j = 0; j < n; ++j) {
-      EXPECT_EQ(s.gas_vel[3 * j], v.vx[j]) << c.name << " molecule " << j + 1;
-      EXPECT_EQ(s.gas_vel[3 * j + 1], v.vy[j]) << c.name;
-      EXPECT_EQ(s.gas_vel[3 * j + 2], v.vz[j]) << c.name;
+      EXPECT_EQ(gas_vector(s.gas_vel, j), (Vec3{v.vx[j], v.vy[j], v.vz[j]})) << c.name << " molecule " << j + 1;
     }
 
     // The gas has been advanced from its first placement to the first wall hit.
     const double r1 = s.gas_radius[0];
     std::vector<double> x0(3 * n);
     for (std::size_t k = 0; k < 3; ++k)
-      for (std::size_t j = 0; j < n; ++j) x0[3 * j + k] = (s.wall_hi[k] - r1) * u[k * n + j] + r1;
+      for (std::size_t j = 0; j < n; ++j) x0[j + k * n] = (s.wall_hi[k] - r1) * u[k * n + j] + r1;
     const double n_sq = static_cast<double>(n * n);
     const std::size_t head = static_cast<std::size_t>(s.events.event_particle[0]) - 1;
     const int wall = static_cast<int>(s.events.event_code[0] - n_sq);
     const std::size_t axis = static_cast<std::size_t>(wall <= 3 ? wall - 1 : wall - 4);
     const double target = wall <= 3 ? s.wall_hi[3 * head + axis] : s.wall_lo[3 * head + axis];
-    const double t1 = (target - x0[3 * head + axis]) / s.gas_vel[3 * head + axis];
+    const double t1 = (target - x0[head + axis * n]) / gas_component(s.gas_vel, axis, head);
     EXPECT_GT(t1, 0) << c.name;
     for (std::size_t k = 0; k < 3 * n; ++k) EXPECT_EQ(s.gas_pos[k], t1 * s.gas_vel[k] + x0[k]) << c.name;
 
@@ -157,7 +156,7 @@ TEST(SetUpCopy, DrawsVelocitiesUntilAcceptedThenThePlacement) {
       const std::size_t j = static_cast<std::size_t>(s.events.event_particle[e]) - 1;
       const int w_e = static_cast<int>(s.events.event_code[e] - n_sq);
       ASSERT_TRUE(w_e >= 1 && w_e <= 6) << c.name;
-      const double vel = s.gas_vel[3 * j + (w_e <= 3 ? w_e - 1 : w_e - 4)];
+      const double vel = gas_component(s.gas_vel, static_cast<std::size_t>(w_e <= 3 ? w_e - 1 : w_e - 4), j);
       EXPECT_TRUE(w_e <= 3 ? vel > 0 : vel < 0) << c.name;
     }
 
@@ -340,10 +339,10 @@ TEST(ApplyWallMargin, KeepsHalfADiameterFromEveryWall) {
 // A box [0, 3] x [0, 1] x [0, 1] with hand-placed molecules.
 CopyState hand_box(const std::vector<Vec3>& pos, const std::vector<Vec3>& vel) {
   CopyState s;
+  s.gas_pos = testing::gas_array(pos);
+  s.gas_vel = testing::gas_array(vel);
   for (std::size_t j = 0; j < pos.size(); ++j) {
     for (int k = 0; k < 3; ++k) {
-      s.gas_pos.push_back(pos[j][k]);
-      s.gas_vel.push_back(vel[j][k]);
       s.wall_lo.push_back(0);
       s.wall_hi.push_back(k == 0 ? 3 : 1);
     }
@@ -367,10 +366,10 @@ TEST(InitialEvents, EarliestWallPerMoleculeSortedAndAdvanced) {
   EXPECT_EQ(e.event_time[1], 0.0);
   EXPECT_EQ(e.event_time[2], 1.5);
   EXPECT_TRUE(std::isnan(e.event_time[3]));
-  EXPECT_EQ(s.gas_pos[0], 1.5);   // molecule 1 moved by 0.5
-  EXPECT_EQ(s.gas_pos[3], 1.5);   // molecule 2 at rest
-  EXPECT_EQ(s.gas_pos[7], 0.0);   // molecule 3 at its lower y wall
-  EXPECT_EQ(s.gas_pos[9], 3.0);   // molecule 4 at its upper x wall
+  EXPECT_EQ(gas_component(s.gas_pos, 0, 0), 1.5);  // molecule 1 moved by 0.5
+  EXPECT_EQ(gas_component(s.gas_pos, 0, 1), 1.5);  // molecule 2 at rest
+  EXPECT_EQ(gas_component(s.gas_pos, 1, 2), 0.0);  // molecule 3 at its lower y wall
+  EXPECT_EQ(gas_component(s.gas_pos, 0, 3), 3.0);  // molecule 4 at its upper x wall
 }
 
 TEST(SetUpCopy, RejectsInputsWithoutAWorld) {

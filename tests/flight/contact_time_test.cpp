@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "support/gas_arrays.hpp"
 #include "support/hosts.hpp"
 
 namespace quorvant {
@@ -112,8 +113,8 @@ struct Scene {
     d2.clear();
     double count = 0;
     for (const Particle& p : particles) {
-      gas_pos.insert(gas_pos.end(), p.pos.begin(), p.pos.end());
-      gas_vel.insert(gas_vel.end(), p.vel.begin(), p.vel.end());
+      testing::append_particle(gas_pos, p.pos);
+      testing::append_particle(gas_vel, p.vel);
       d2.push_back(p.d2);
       if (p.d2 < 0) ++count;
     }

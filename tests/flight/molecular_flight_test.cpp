@@ -154,7 +154,7 @@ double first_contact(const CopyState& s, const ParameterRecord& p, double& partn
   double overlaps = 0;
   for (std::size_t j = 0; j < n; ++j) {
     Vec3 g;
-    for (std::size_t c = 0; c < 3; ++c) g[c] = t * s.gas_vel[3 * j + c] + s.gas_pos[3 * j + c];
+    for (std::size_t c = 0; c < 3; ++c) g[c] = t * gas_component(s.gas_vel, c, j) + gas_component(s.gas_pos, c, j);
     d2[j] = distance_sq(g, ion) - s.contact_sq;
     if (d2[j] < 0) overlaps += 1;
   }

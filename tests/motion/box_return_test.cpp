@@ -23,16 +23,14 @@ struct Box {
       : pos(3 * n, 0.5), vel(3 * n, 0.0), lo(3 * n, 0.0), hi(3 * n, 1.0), radius(n, 0.02), N(n),
         contact_sq(contact * contact) {
     for (int j = 0; j < n; ++j) {
-      pos[3 * j] = 1.5;
+      gas_component(pos, 0, static_cast<std::size_t>(j)) = 1.5;
       hi[3 * j] = kUx;
-      vel[3 * j] = 1.0 + j;  // every particle has a wall ahead
+      gas_component(vel, 0, static_cast<std::size_t>(j)) = 1.0 + j;  // every particle has a wall ahead
     }
   }
   void set(int j, Vec3 p, Vec3 v) {
-    for (int k = 0; k < 3; ++k) {
-      pos[3 * (j - 1) + k] = p[k];
-      vel[3 * (j - 1) + k] = v[k];
-    }
+    set_gas_vector(pos, static_cast<std::size_t>(j - 1), p);
+    set_gas_vector(vel, static_cast<std::size_t>(j - 1), v);
   }
   void schedule() {
     events = EventList{};
@@ -45,7 +43,7 @@ struct Box {
     move_earliest_event_to_front(events);
   }
   GasArrays arrays() { return GasArrays{pos, vel, events, lo, hi, radius, N, contact_sq}; }
-  Vec3 at(int j) const { return {pos[3 * (j - 1)], pos[3 * (j - 1) + 1], pos[3 * (j - 1) + 2]}; }
+  Vec3 at(int j) const { return gas_vector(pos, static_cast<std::size_t>(j - 1)); }
   bool overlaps(const Vec3& p, const Vec3& P) const {
     const double dx = p[0] - P[0], dy = p[1] - P[1], dz = p[2] - P[2];
     return dx * dx + dy * dy + dz * dz - contact_sq < 0;

@@ -19,15 +19,13 @@ struct Gas {
   explicit Gas(int n)
       : pos(3 * n, 0.5), vel(3 * n, 0.0), lo(3 * n, 0.0), hi(3 * n, 1.0), N(n) {
     for (int j = 0; j < n; ++j) {
-      pos[3 * j] = 1.5;
+      gas_component(pos, 0, static_cast<std::size_t>(j)) = 1.5;
       hi[3 * j] = 3.0;
     }
   }
   void set(int j, Vec3 p, Vec3 v) {
-    for (int k = 0; k < 3; ++k) {
-      pos[3 * (j - 1) + k] = p[k];
-      vel[3 * (j - 1) + k] = v[k];
-    }
+    set_gas_vector(pos, static_cast<std::size_t>(j - 1), p);
+    set_gas_vector(vel, static_cast<std::size_t>(j - 1), v);
   }
   std::vector<double> pos, vel, lo, hi;
   double N;
@@ -143,10 +141,10 @@ TEST(WallcollFnocoll, OneAxisBouncesBetweenOppositeWalls) {
     EXPECT_EQ(list.event_code[0], N * N + (c.speed > 0 ? upper : lower));
 
     // The flight brings it to the wall; the hit reflects it.
-    gas.pos[3 + c.axis] = c.speed > 0 ? edge : 0.0;
+    gas_component(gas.pos, static_cast<std::size_t>(c.axis), 1) = c.speed > 0 ? edge : 0.0;
     for (double& t : list.event_time) t -= first;
     reflect_at_next_wall(list, gas.vel, gas.pos, gas.lo, gas.hi, N);
-    EXPECT_EQ(gas.vel[3 + c.axis], -c.speed);
+    EXPECT_EQ(gas_component(gas.vel, static_cast<std::size_t>(c.axis), 1), -c.speed);
     ASSERT_EQ(list.event_particle[0], 2.0);
     EXPECT_EQ(list.event_time[0], edge / std::fabs(c.speed));
     EXPECT_EQ(list.event_code[0], N * N + (c.speed > 0 ? lower : upper));
@@ -161,8 +159,8 @@ TEST(WallcollFnocoll, TakesOnlyTheAxisFromTheCode) {
   gas.set(1, {3.0, 0.5, 0.5}, {1.0, 0.25, 0});
   EventList list = make_list({0.0}, {1.0}, {4 + 1.0});  // N^2 + 1: upper x, numbered upper-first
   reflect_at_next_wall(list, gas.vel, gas.pos, gas.lo, gas.hi, gas.N);
-  EXPECT_EQ(gas.vel[0], -1.0);
-  EXPECT_EQ(gas.vel[1], 0.25);
+  EXPECT_EQ(gas_component(gas.vel, 0, 0), -1.0);
+  EXPECT_EQ(gas_component(gas.vel, 1, 0), 0.25);
   EXPECT_EQ(list.event_time[0], 2.0);  // upper y: (1 - 0.5)/0.25
   EXPECT_EQ(list.event_code[0], 4 + 5.0);
 }
@@ -174,8 +172,8 @@ TEST(WallcollFnocoll, ParticleWhoseTimeIsStillPositiveIsReflectedWhereItStands) 
   const double N = gas.N;
   EventList list = make_list({1.0, 5.0}, {1.0, 2.0}, {N * N + 4, N * N + 6});
   reflect_at_next_wall(list, gas.vel, gas.pos, gas.lo, gas.hi, N);
-  EXPECT_EQ(gas.pos[0], 1.0);
-  EXPECT_EQ(gas.vel[0], -2.0);
+  EXPECT_EQ(gas_component(gas.pos, 0, 0), 1.0);
+  EXPECT_EQ(gas_component(gas.vel, 0, 0), -2.0);
   EXPECT_EQ(list.event_time[0], 0.5);  // back to x = 0 from x = 1
   EXPECT_EQ(list.event_code[0], N * N + 1);
   EXPECT_EQ(list.event_particle[0], 1.0);

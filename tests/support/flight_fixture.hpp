@@ -12,6 +12,7 @@
 #include "motion/events.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameters.hpp"
+#include "support/gas_arrays.hpp"
 #include "support/hosts.hpp"
 
 namespace quorvant::testing {
@@ -34,8 +35,8 @@ struct World {
     const std::size_t n = gas.size();
     CopyState& s = state;
     for (const Particle& g : gas) {
-      s.gas_pos.insert(s.gas_pos.end(), g.pos.begin(), g.pos.end());
-      s.gas_vel.insert(s.gas_vel.end(), g.vel.begin(), g.vel.end());
+      testing::append_particle(s.gas_pos, g.pos);
+      testing::append_particle(s.gas_vel, g.vel);
       s.wall_lo.insert(s.wall_lo.end(), {0.0, 0.0, 0.0});
       s.wall_hi.insert(s.wall_hi.end(), box.begin(), box.end());
       s.gas_radius.push_back(1e-10);
@@ -61,9 +62,9 @@ struct World {
 
   Vec3 gas_pos(std::int64_t j) const { return column(state.gas_pos, j); }
   Vec3 gas_vel(std::int64_t j) const { return column(state.gas_vel, j); }
+  // Particle j (1-based) of a gas array.
   static Vec3 column(const std::vector<double>& a, std::int64_t j) {
-    const std::size_t c = static_cast<std::size_t>(3 * (j - 1));
-    return Vec3{a[c], a[c + 1], a[c + 2]};
+    return gas_vector(a, static_cast<std::size_t>(j - 1));
   }
 };
 

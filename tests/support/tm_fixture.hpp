@@ -13,6 +13,7 @@
 #include "motion/copy_state.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameters.hpp"
+#include "support/gas_arrays.hpp"
 #include "support/hosts.hpp"
 
 namespace quorvant::testing {
@@ -81,10 +82,9 @@ struct TmFixture {
 
   // Gas molecule at ion_pos + offset (call after the ion is placed).
   void add_gas(const Vec3& offset, const Vec3& vel) {
-    for (int c = 0; c < 3; ++c) {
-      state.gas_pos.push_back(state.ion_pos[c] + offset[c]);
-      state.gas_vel.push_back(vel[c]);
-    }
+    testing::append_particle(state.gas_pos, Vec3{state.ion_pos[0] + offset[0], state.ion_pos[1] + offset[1],
+                                                  state.ion_pos[2] + offset[2]});
+    testing::append_particle(state.gas_vel, vel);
   }
 
   // Box walls for the molecules added so far, and one far wall event.
