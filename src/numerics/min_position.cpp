@@ -35,7 +35,7 @@ bool wide_min_search_available() { return __builtin_cpu_supports("avx2"); }
 namespace {
 
 // Index of the first non-NaN entry at or after k, or n.
-__attribute__((target("avx2"))) std::int64_t first_number(const double* x, std::int64_t k, std::int64_t n) {
+[[gnu::always_inline]] inline __attribute__((target("avx2"))) std::int64_t first_number(const double* x, std::int64_t k, std::int64_t n) {
   for (; k + 4 <= n; k += 4) {
     const __m256d v = _mm256_loadu_pd(x + k);
     const int ordered = _mm256_movemask_pd(_mm256_cmp_pd(v, v, _CMP_ORD_Q));
@@ -48,7 +48,7 @@ __attribute__((target("avx2"))) std::int64_t first_number(const double* x, std::
 // The smallest value of x[from..n), x[from] a number. vminpd(a, b) gives b
 // unless a < b, so with the entry as a and the running minimum as b a NaN
 // entry leaves the minimum alone and the minimum never becomes NaN.
-__attribute__((target("avx2"))) double smallest_value(const double* x, std::int64_t from, std::int64_t n) {
+[[gnu::always_inline]] inline __attribute__((target("avx2"))) double smallest_value(const double* x, std::int64_t from, std::int64_t n) {
   const __m256d start = _mm256_set1_pd(x[from]);
   __m256d m0 = start, m1 = start, m2 = start, m3 = start;
   std::int64_t k = from;
@@ -72,7 +72,7 @@ __attribute__((target("avx2"))) double smallest_value(const double* x, std::int6
 
 // Index of the first entry at or after k that equals value (a number, so
 // some entry does).
-__attribute__((target("avx2"))) std::int64_t first_equal(const double* x, std::int64_t k, std::int64_t n,
+[[gnu::always_inline]] inline __attribute__((target("avx2"))) std::int64_t first_equal(const double* x, std::int64_t k, std::int64_t n,
                                                          double value) {
   const __m256d target = _mm256_set1_pd(value);
   for (; k + 8 <= n; k += 8) {
@@ -87,8 +87,11 @@ __attribute__((target("avx2"))) std::int64_t first_equal(const double* x, std::i
 
 }  // namespace
 
-std::int64_t min_position_wide(const double* x, std::int64_t n) {
-  const std::int64_t first = first_number(x, 0, n);
+// One function with its helpers inlined: the search is short, and calls
+// between the steps would cost a fair part of it.
+__attribute__((target("avx2"))) std::int64_t min_position_wide(const double* x, std::int64_t n) {
+  if (n <= 0) return 1;
+  const std::int64_t first = std::isnan(x[0]) ? first_number(x, 0, n) : 0;
   if (first >= n) return 1;
   const double smallest = smallest_value(x, first, n);
   return first_equal(x, first, n, smallest) + 1;
