@@ -72,8 +72,8 @@ std::vector<Encounter> make_encounters(const ParameterRecord& params, HostServic
     const double speed = sg * std::sqrt(draw_normal() * draw_normal() + draw_normal() * draw_normal() +
                                         draw_normal() * draw_normal());
     for (int c = 0; c < 3; ++c) {
-      s.gas_pos[static_cast<std::size_t>(c)] = entry[c];
-      s.gas_vel[static_cast<std::size_t>(c)] = v[c] / vn * speed + s.ion_vel[c];
+      gas_component(s.gas_pos, static_cast<std::size_t>(c), 0) = entry[c];
+      gas_component(s.gas_vel, static_cast<std::size_t>(c), 0) = v[c] / vn * speed + s.ion_vel[c];
     }
     out.push_back(std::move(e));
   }
