@@ -34,7 +34,7 @@ void BM_SubStepPass(benchmark::State& state) {
   std::normal_distribution<double> speed(0.0, 300.0);
   std::vector<double> gas_pos(3 * n), gas_vel(3 * n), tentative(3 * n), d2(n);
   for (std::int64_t i = 0; i < 3 * n; ++i) {
-    gas_pos[i] = place(gen) * (i % 3 == 0 ? 3.0 : 1.0);
+    gas_pos[i] = place(gen) * (i < n ? 3.0 : 1.0);  // the x row spans the long edge
     gas_vel[i] = speed(gen);
   }
   const Vec3 ion_pos{1.5e-6, 0.5e-6, 0.5e-6};
