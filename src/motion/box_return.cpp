@@ -65,7 +65,7 @@ void scatter_gas_particle(std::vector<double>& gas_pos, const std::vector<double
   for (std::size_t k = 0; k < 3; ++k) gas_component(gas_pos, k, particle) = low + draw_uniform() * (wall_hi[k] - low);
 }
 
-void clear_overlaps(const Vec3& P, double low, GasArrays gas, double& next, double& next_from_start,
+void clear_overlaps(const Vec3& P, double low, const GasArrays& gas, double& next, double& next_from_start,
                     HostServices& host) {
   const std::size_t n_gas = gas.gas_pos.size() / 3;
   // Most calls find no overlap: test before taking the scratch array.
@@ -102,7 +102,7 @@ void clear_overlaps(const Vec3& P, double low, GasArrays gas, double& next, doub
   }
 }
 
-void return_to_box(Vec3& P, GasArrays gas, double& next, double& next_from_start, HostServices& host) {
+void return_to_box(Vec3& P, const GasArrays& gas, double& next, double& next_from_start, HostServices& host) {
   if (!jump_back(P, gas.wall_hi)) return;
   // The low corner of the scatter is 0 * r, not 0, on purpose: a radius that
   // is not a finite number gives a NaN corner, and the NaN must reach the
@@ -110,7 +110,7 @@ void return_to_box(Vec3& P, GasArrays gas, double& next, double& next_from_start
   clear_overlaps(P, 0 * gas.gas_radius[0], gas, next, next_from_start, host);
 }
 
-double return_to_box_in_encounter(Vec3& P, GasArrays gas, double& s, HostServices& host) {
+double return_to_box_in_encounter(Vec3& P, const GasArrays& gas, double& s, HostServices& host) {
   s = 0;
   double h = 0;
   if (!jump_back(P, gas.wall_hi)) return h;

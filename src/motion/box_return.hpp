@@ -11,7 +11,9 @@
 namespace quorvant {
 
 // The gas arrays the box return works on (the copy's own, or the trajectory
-// method's working copies).
+// method's working copies). Passed by reference: a copy on the stack, built
+// member by member and read back in wider loads, stalls the caller at every
+// interval.
 struct GasArrays {
   std::vector<double>& gas_pos;
   std::vector<double>& gas_vel;
@@ -31,14 +33,14 @@ void scatter_gas_particle(std::vector<double>& gas_pos, const std::vector<double
 // Scatters and reschedules every gas particle that overlaps P until none does.
 // next is written after each scatter; next_from_start accumulates the change
 // of the earliest event time.
-void clear_overlaps(const Vec3& P, double low, GasArrays gas, double& next, double& next_from_start,
+void clear_overlaps(const Vec3& P, double low, const GasArrays& gas, double& next, double& next_from_start,
                     HostServices& host);
 
 // Flight loop's box return: P in/out.
-void return_to_box(Vec3& P, GasArrays gas, double& next, double& next_from_start, HostServices& host);
+void return_to_box(Vec3& P, const GasArrays& gas, double& next, double& next_from_start, HostServices& host);
 
 // Trajectory method's twin: s is set to 0 and accumulates like
 // next_from_start; returns event_time(1) after the last scatter, or 0.
-double return_to_box_in_encounter(Vec3& P, GasArrays gas, double& s, HostServices& host);
+double return_to_box_in_encounter(Vec3& P, const GasArrays& gas, double& s, HostServices& host);
 
 }  // namespace quorvant
