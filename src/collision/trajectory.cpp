@@ -195,6 +195,9 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
   tr.a_ion = ion_acceleration(tr, table, b, m_w);
   tr.a_ion_prev = tr.a_ion;
 
+  // The body-frame momentum of the last angular-velocity update, which the
+  // next turn starts from (it checks that quat and L are still the same).
+  BodyMomentum momentum;
   std::int64_t iterations = 0;
   for (;;) {
     ++iterations;
@@ -208,7 +211,7 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
                                   state.quat, state.inv_inertia_body, state.atoms_body, tr.tau, params.enhance);
     else
       rotate_with_half_kick(E, state.charge_arm, state.atoms_space, tr.h, state.ang_mom, state.charge_arm_body,
-                            state.quat, state.inv_inertia_body, state.atoms_body, tr.tau, params.enhance);
+                            state.quat, state.inv_inertia_body, state.atoms_body, tr.tau, params.enhance, momentum);
 
     // Centre of mass, partner and joined molecules to the end of the step.
     if (tr.next_step == NextStep::verlet_start) {
@@ -300,7 +303,8 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
 
     // Second half kick of the angular momentum (gas torque only).
     for (int c = 0; c < 3; ++c) state.ang_mom[c] = state.ang_mom[c] + tr.tau[c] * tr.h;
-    state.ang_vel = angular_velocity(state.quat, state.inv_inertia_body, state.ang_mom);
+    momentum = body_momentum(state.quat, state.inv_inertia_body, state.ang_mom);
+    state.ang_vel = angular_velocity(momentum);
     tr.t = tr.t + dt;
     record_step(trace, tr, state);
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "numerics/constants.hpp"
@@ -86,15 +87,21 @@ QUORVANT_INLINE Vec3 field_torque(const Vec3& a, double fx) {
 
 // The body-frame half kick L_b' = L_b + (tau_b - w_b x L_b) * kick, and the
 // body-frame angular velocity I^-1 L_b' that drives the drift.
+// lb = L_b and wb = I^-1 L_b are given; tb is the body-frame torque.
+QUORVANT_INLINE Vec3 kicked_from(const Mat3& inv_inertia_body, const Vec3& lb, const Vec3& wb, const Vec3& tb,
+                                 double kick) {
+  const Vec3 gyro = cross_of(wb, lb);
+  Vec3 lb_new;
+  for (int i = 0; i < 3; ++i) lb_new[i] = lb[i] + (tb[i] - gyro[i]) * kick;
+  return times(inv_inertia_body, lb_new);
+}
+
 QUORVANT_INLINE Vec3 kicked_body_velocity(const Quat& q, const Mat3& inv_inertia_body, const Vec3& ang_mom,
                                           const Vec3& tau, double kick) {
   const Vec3 lb = body_frame(q, ang_mom);
   const Vec3 tb = body_frame(q, tau);
   const Vec3 wb = times(inv_inertia_body, lb);
-  const Vec3 gyro = cross_of(wb, lb);
-  Vec3 lb_new;
-  for (int i = 0; i < 3; ++i) lb_new[i] = lb[i] + (tb[i] - gyro[i]) * kick;
-  return times(inv_inertia_body, lb_new);
+  return kicked_from(inv_inertia_body, lb, wb, tb, kick);
 }
 
 // Atoms held in a stack buffer for the transposed product; larger ions take
@@ -173,6 +180,19 @@ Vec3 angular_velocity(const Quat& stored_quat, const Mat3& inv_inertia_body, con
   return angular_velocity_normalised(unit(stored_quat), inv_inertia_body, ang_mom);
 }
 
+BodyMomentum body_momentum(const Quat& stored_quat, const Mat3& inv_inertia_body, const Vec3& ang_mom) {
+  BodyMomentum m;
+  m.stored_quat = stored_quat;
+  m.ang_mom = ang_mom;
+  m.inv_inertia_body = &inv_inertia_body;
+  m.q = unit(stored_quat);
+  m.lb = body_frame(m.q, ang_mom);
+  m.wb = times(inv_inertia_body, m.lb);
+  return m;
+}
+
+Vec3 angular_velocity(const BodyMomentum& m) { return space_frame(m.q, m.wb); }
+
 void rotate_under_field(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space, double dt,
                         Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
                         const std::vector<double>& atoms_body, double enhance) {
@@ -206,17 +226,20 @@ void rotate_hard_sphere_step(double E, Vec3& charge_arm, Vec3& ang_vel, std::vec
                      inv_inertia_body, atoms_body, enhance);
 }
 
-void rotate_with_half_kick(double E, Vec3& charge_arm, std::vector<double>& atoms_space, double h, Vec3& ang_mom,
-                           const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
-                           const std::vector<double>& atoms_body, const Vec3& tau_ext, double enhance) {
-  const Quat q = unit(quat);
+namespace {
 
+// rotate_with_half_kick from q = the normalised quat, lb = to_body(q, L) and
+// wb0 = I^-1 lb.
+void half_kick_turn(const Quat& q, const Vec3& lb, const Vec3& wb0, double E, Vec3& charge_arm,
+                    std::vector<double>& atoms_space, double h, Vec3& ang_mom, const Vec3& charge_arm_body,
+                    Quat& quat, const Mat3& inv_inertia_body, const std::vector<double>& atoms_body,
+                    const Vec3& tau_ext, double enhance) {
   Vec3 tau_field = {0.0, 0.0, 0.0};
   if (enhance != 0.0) tau_field = field_torque(charge_arm, E * kElementaryCharge);
   Vec3 tau;
   for (int i = 0; i < 3; ++i) tau[i] = tau_field[i] + tau_ext[i];
 
-  const Vec3 wb = kicked_body_velocity(q, inv_inertia_body, ang_mom, tau, h);
+  const Vec3 wb = kicked_from(inv_inertia_body, lb, wb0, body_frame(q, tau), h);
 
   const Quat turn = product(q, pure(wb));
   Quat q_new;
@@ -228,6 +251,34 @@ void rotate_with_half_kick(double E, Vec3& charge_arm, std::vector<double>& atom
   for (int i = 0; i < 3; ++i) ang_mom[i] = ang_mom[i] + tau[i] * h;
 
   quat = q_new;
+}
+
+bool same_bits(const double* a, const double* b, std::size_t n) { return std::memcmp(a, b, n * sizeof(double)) == 0; }
+
+}  // namespace
+
+void rotate_with_half_kick(double E, Vec3& charge_arm, std::vector<double>& atoms_space, double h, Vec3& ang_mom,
+                           const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
+                           const std::vector<double>& atoms_body, const Vec3& tau_ext, double enhance) {
+  const Quat q = unit(quat);
+  const Vec3 lb = body_frame(q, ang_mom);
+  const Vec3 wb = times(inv_inertia_body, lb);
+  half_kick_turn(q, lb, wb, E, charge_arm, atoms_space, h, ang_mom, charge_arm_body, quat, inv_inertia_body,
+                 atoms_body, tau_ext, enhance);
+}
+
+void rotate_with_half_kick(double E, Vec3& charge_arm, std::vector<double>& atoms_space, double h, Vec3& ang_mom,
+                           const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
+                           const std::vector<double>& atoms_body, const Vec3& tau_ext, double enhance,
+                           const BodyMomentum& known) {
+  if (known.inv_inertia_body == &inv_inertia_body && same_bits(known.stored_quat.data(), quat.data(), 4) &&
+      same_bits(known.ang_mom.data(), ang_mom.data(), 3)) {
+    half_kick_turn(known.q, known.lb, known.wb, E, charge_arm, atoms_space, h, ang_mom, charge_arm_body, quat,
+                   inv_inertia_body, atoms_body, tau_ext, enhance);
+    return;
+  }
+  rotate_with_half_kick(E, charge_arm, atoms_space, h, ang_mom, charge_arm_body, quat, inv_inertia_body, atoms_body,
+                        tau_ext, enhance);
 }
 
 }  // namespace quorvant

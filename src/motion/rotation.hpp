@@ -25,6 +25,23 @@ inline Vec3 cross(const Vec3& a, const Vec3& b) {
 // with the stored quaternion (normalised on reading).
 Vec3 angular_velocity(const Quat& stored_quat, const Mat3& inv_inertia_body, const Vec3& ang_mom);
 
+// The momentum in the body frame under a stored orientation: q = the
+// normalised quaternion, lb = to_body(q, L), wb = I^-1 lb, with the inputs
+// they came from. The angular velocity is to_space(q, wb); a turn of the
+// trajectory method starts from the same three values, so one formed for the
+// angular velocity serves the next turn while quat and L stay as they were.
+struct BodyMomentum {
+  Quat stored_quat{};
+  Vec3 ang_mom{};
+  const Mat3* inv_inertia_body = nullptr;
+  Quat q{};
+  Vec3 lb{};
+  Vec3 wb{};
+};
+BodyMomentum body_momentum(const Quat& stored_quat, const Mat3& inv_inertia_body, const Vec3& ang_mom);
+// Equals angular_velocity(stored_quat, inv_inertia_body, ang_mom) of m's inputs.
+Vec3 angular_velocity(const BodyMomentum& m);
+
 // Advances orientation and angular momentum by dt under the field torque.
 void rotate_under_field(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space, double dt,
                         Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
@@ -40,5 +57,11 @@ void rotate_hard_sphere_step(double E, Vec3& charge_arm, Vec3& ang_vel, std::vec
 void rotate_with_half_kick(double E, Vec3& charge_arm, std::vector<double>& atoms_space, double h, Vec3& ang_mom,
                            const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
                            const std::vector<double>& atoms_body, const Vec3& tau_ext, double enhance);
+// The same, starting from `known` when it was formed from this very quat, L
+// (bit for bit) and inverse inertia tensor; otherwise exactly the above.
+void rotate_with_half_kick(double E, Vec3& charge_arm, std::vector<double>& atoms_space, double h, Vec3& ang_mom,
+                           const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
+                           const std::vector<double>& atoms_body, const Vec3& tau_ext, double enhance,
+                           const BodyMomentum& known);
 
 }  // namespace quorvant

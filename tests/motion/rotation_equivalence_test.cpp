@@ -199,6 +199,43 @@ TEST(RotationEquivalence, RotatingtMatchesThePlainFormBitForBit) {
   }
 }
 
+// The trajectory method's turn from the body-frame momentum kept from the
+// last angular-velocity update: the same bits as the plain turn when that
+// momentum belongs to the present quat and L, and also when it does not (a
+// changed L or quat, another inverse inertia tensor), since it is then not used.
+TEST(RotationEquivalence, RotatingtFromAKeptMomentumMatchesThePlainForm) {
+  SpecialValueDraw r(4242);
+  for (std::size_t nat : {std::size_t{0}, std::size_t{8}, std::size_t{1025}}) {
+    for (int trial = 0; trial < 48; ++trial) {
+      const int kind = trial % 3;
+      const Ion start = make_ion(r, nat, kind);
+      const double E = r.any(3e4, kind == 1 ? 0.2 : 0.0);
+      const double h = r.any(5e-14, kind == 1 ? 0.2 : 0.0);
+      const Vec3 tau_ext = {r.any(1e-24, 0.1), r.any(1e-24, 0.1), r.any(1e-24, 0.1)};
+      const std::string where = "nat " + std::to_string(nat) + " trial " + std::to_string(trial);
+      Ion got = start, want = start;
+
+      const Mat3 other_inertia = got.inv_inertia;
+      const int stale = trial % 4;  // 0: the momentum fits; 1, 2, 3: L, quat or the tensor differ
+      const Vec3 L_then = stale == 1 ? Vec3{got.L[0] * 2.0 + 1e-40, got.L[1], got.L[2]} : got.L;
+      const Quat q_then = stale == 2 ? Quat{got.quat[0], got.quat[1], -got.quat[2] + 0.5, got.quat[3]} : got.quat;
+      const BodyMomentum kept = body_momentum(q_then, stale == 3 ? other_inertia : got.inv_inertia, L_then);
+      if (stale == 0) {
+        const Vec3 w = angular_velocity(kept);
+        const Vec3 w_plain = angular_velocity(got.quat, got.inv_inertia, got.L);
+        expect_same_bits(w.data(), w_plain.data(), 3, where + " angular velocity");
+      }
+
+      rotate_with_half_kick(E, got.arm, got.atoms_space, h, got.L, got.arm_body, got.quat, got.inv_inertia,
+                            got.atoms_body, tau_ext, 1.0, kept);
+      plain::rotating_t(E, want.arm, want.atoms_space, h, want.L, want.arm_body, want.quat, want.inv_inertia,
+                        want.atoms_body, tau_ext, 1.0);
+      expect_same(got, want, where + " stale kind " + std::to_string(stale));
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // Many steps in a row on one ion: the state each step leaves is the next
 // step's input, as in a flight.
 TEST(RotationEquivalence, RepeatedStepsStayIdentical) {
