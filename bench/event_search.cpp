@@ -13,7 +13,8 @@
 
 namespace {
 
-// `lists` event-time lists of n entries, cycled through so that the position
+// `lists` event-time lists of n entries (16 of 200 fit the first-level cache,
+// as the one list of a copy does), cycled through so that the position
 // of the minimum is not learnt by the branch predictor.
 std::vector<std::vector<double>> event_lists(std::int64_t n, int lists) {
   std::mt19937_64 gen(3);
@@ -29,7 +30,7 @@ std::vector<std::vector<double>> event_lists(std::int64_t n, int lists) {
 template <std::int64_t (*Search)(const double*, std::int64_t)>
 void run_search(benchmark::State& state) {
   const std::int64_t n = state.range(0);
-  const auto lists = event_lists(n, 64);
+  const auto lists = event_lists(n, 16);
   std::size_t which = 0;
   std::int64_t sum = 0;
   for (auto _ : state) {
