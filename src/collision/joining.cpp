@@ -269,10 +269,10 @@ void join_molecule(JoinTable& table, TrajectoryState& tr, const TrajectoryGas& g
   table.idx[s] = k;
   table.mass[s] = sp.mass;
 
-  const std::size_t j = static_cast<std::size_t>(k - 1);
+  const std::size_t molecule = static_cast<std::size_t>(k - 1);
   for (int c = 0; c < 3; ++c) {
-    table.pos[s][c] = gas_component(gas.gas_pos, static_cast<std::size_t>(c), j);
-    table.vel[s][c] = ctx.params.velpotincrease * gas_component(gas.gas_vel, static_cast<std::size_t>(c), j);
+    table.pos[s][c] = gas_component(gas.gas_pos, static_cast<std::size_t>(c), molecule);
+    table.vel[s][c] = ctx.params.velpotincrease * gas_component(gas.gas_vel, static_cast<std::size_t>(c), molecule);
   }
   if (backs_off_to_surface(ctx.params)) back_off_to_surface(table.pos[s], table.vel[s], tr.x_ion, tr.dt, ctx, k);
 
