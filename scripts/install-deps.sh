@@ -11,6 +11,9 @@ packages=(
   # build
   build-essential cmake pkg-config
   libblas-dev liblapack-dev liblapacke-dev
+  # runs shared among the ranks of an MPI job (the command line builds
+  # without them too)
+  libopenmpi-dev openmpi-bin
   nlohmann-json3-dev libcli11-dev libmatio-dev
   # command line plots
   gnuplot-nox

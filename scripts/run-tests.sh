@@ -24,8 +24,10 @@ export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 stage "sanitizer build"
 # -O1 (assertions on) builds in half the time of the release flags and runs the tests about as fast.
+# Without MPI: the MPI library keeps its own allocations to the end, which the
+# leak check would report; the runs shared among ranks are tested above.
 cmake -S "$root" -B "$asan_build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DQUORVANT_SANITIZE=ON -DQUORVANT_WERROR=ON \
-  -DQUORVANT_BUILD_BENCH=OFF -DQUORVANT_BUILD_MEX=OFF
+  -DQUORVANT_BUILD_BENCH=OFF -DQUORVANT_BUILD_MEX=OFF -DQUORVANT_WITH_MPI=OFF
 cmake --build "$asan_build" -j"$jobs"
 stage "sanitizer tests"
 ctest --test-dir "$asan_build" --output-on-failure -j"$jobs" --timeout 900 -L unit

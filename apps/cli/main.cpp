@@ -1,15 +1,59 @@
 // quorvant: the command line of the ion-drift simulation.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 
 #include "cli/example_command.hpp"
+#include "cli/merge_command.hpp"
 #include "cli/plot_command.hpp"
 #include "cli/prepare_command.hpp"
 #include "cli/run_command.hpp"
 #include "cli/usage.hpp"
+#ifdef QUORVANT_WITH_MPI
+#include "cli/mpi/mpi_distribution.hpp"
+#endif
+
+namespace {
+
+// Only rank 0 of an MPI job writes to stdout and stderr; the others' lines
+// and errors reach it through MPI. Done before the arguments are read, so
+// that a mistake in them is reported once.
+void silence_other_ranks() {
+#ifdef QUORVANT_WITH_MPI
+  if (quorvant::cli::started_by_mpi_launcher() && quorvant::cli::launcher_rank() != 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      ::dup2(null, STDOUT_FILENO);
+      ::dup2(null, STDERR_FILENO);
+      ::close(null);
+    }
+  }
+#endif
+}
+
+// Runs the run command, shared among the ranks when an MPI launcher started
+// the program.
+int run_maybe_shared(quorvant::cli::RunOptions& options, int& argc, char**& argv) {
+  namespace cli = quorvant::cli;
+#ifdef QUORVANT_WITH_MPI
+  if (cli::started_by_mpi_launcher()) {
+    cli::MpiDistribution mpi(&argc, &argv);
+    options.distribution = &mpi;
+    return cli::run_command(options);
+  }
+#endif
+  (void)argc;
+  (void)argv;
+  return cli::run_command(options);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   namespace cli = quorvant::cli;
+  silence_other_ranks();
   CLI::App app{"quorvant: flies ion copies through a buffer gas under an electric field and reports their "
                "drift velocities, collision counts and step histories",
                "quorvant"};
@@ -20,6 +64,8 @@ int main(int argc, char** argv) {
   CLI::App* run = cli::add_run_command(app, run_options);
   cli::PlotOptions plot_options;
   CLI::App* plot = cli::add_plot_command(app, plot_options);
+  cli::MergeOptions merge_options;
+  CLI::App* merge = cli::add_merge_command(app, merge_options);
   cli::ExampleOptions example_options;
   CLI::App* example = cli::add_example_command(app, example_options);
   cli::PrepareOptions prepare_options;
@@ -32,8 +78,9 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     return cli::report_parse_error(app, error);
   }
-  if (run->parsed()) return cli::run_command(run_options);
+  if (run->parsed()) return run_maybe_shared(run_options, argc, argv);
   if (plot->parsed()) return cli::plot_command(plot_options);
+  if (merge->parsed()) return cli::merge_command(merge_options);
   if (example->parsed()) return cli::example_command(example_options);
   if (prepare->parsed()) return cli::prepare_command(prepare_options);
   return cli::kExitBadInput;

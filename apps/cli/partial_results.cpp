@@ -42,6 +42,7 @@ PhysicalSummary summary_of_finished(const ParameterRecord& params, const ResultA
   MatrixValue counts{n, 1, std::vector<double>(static_cast<std::size_t>(n))};
   ConsoleHost storage(nullptr, false);
   ResultArrays kept_results;
+  kept_results.track_every = results.track_every;
   kept_results.step_time = HostArray(storage, {S, n});
   kept_results.pos_track = HostArray(storage, {3, S, n});
   kept_results.rotation = results.rotation;

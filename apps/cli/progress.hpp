@@ -22,6 +22,12 @@ struct ProgressCounters {
   std::atomic<std::int64_t> steps_done{0};
   std::atomic<std::int64_t> copies_done{0};
 
+  // Steps and copies finished elsewhere (other processes of the run).
+  void add(std::int64_t steps, std::int64_t copies) noexcept {
+    steps_done.fetch_add(steps, std::memory_order_relaxed);
+    copies_done.fetch_add(copies, std::memory_order_relaxed);
+  }
+
   void record(double step) noexcept {
     if (step > 0) {
       steps_done.fetch_add(1, std::memory_order_relaxed);
@@ -54,6 +60,9 @@ class ProgressHost : public HostServices {
     (void)copy;
     counters_.record(step);
   }
+  void begin_copy(double copy) noexcept override { inner_.begin_copy(copy); }
+  // Counts steps and copies that other processes of the run have finished.
+  void add_remote_progress(std::int64_t steps, std::int64_t copies) noexcept { counters_.add(steps, copies); }
 
   // Stops the display thread and leaves the display clean: a terminal line
   // is erased, elsewhere a last status line is written. Idempotent.

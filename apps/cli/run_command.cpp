@@ -21,8 +21,10 @@
 #include "cli/precision_run.hpp"
 #include "cli/progress.hpp"
 #include "cli/run_checks.hpp"
+#include "cli/run_distribution.hpp"
 #include "cli/run_report.hpp"
 #include "cli/signals.hpp"
+#include "cli/span_run.hpp"
 #include "io/result_format.hpp"
 #include "io/whole_file.hpp"
 #include "quorvant/console_host.hpp"
@@ -88,6 +90,27 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
                   "(keeps the free rotor's energy and angular momentum; docs/rotation.md)")
       ->check(CLI::IsMember({"written", "conserving"}))
       ->capture_default_str();
+  run->add_option("--copies", options.copies,
+                  "Run only copies A to B (A:B, or A for one copy; within 1..fix(threadc)), each with exactly its "
+                  "results of the whole run; the result file (.json) is a part for 'quorvant merge'")
+      ->excludes(precision);
+  CLI::Option* no_tracks = run->add_flag(
+      "--no-tracks", options.no_tracks,
+      "Keep no step histories: vel_track, pos_track, omega_track and step_time are neither stored nor written, so "
+      "memory does not grow with the steps (the summary then uses each copy's time-averaged drift)");
+  no_tracks->excludes(precision);
+  run->add_option("--tracks-every", options.tracks_every, "Keep the step histories of every M-th step only (steps M, 2M, ...)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            char* end = nullptr;
+            const long long m = std::strtoll(text.c_str(), &end, 10);
+            return m >= 1 && end != nullptr && *end == '\0'
+                       ? std::string()
+                       : std::string("give a whole number of steps of at least 1 (--no-tracks keeps none)");
+          },
+          "M>=1"))
+      ->excludes(no_tracks)
+      ->excludes(precision);
   return run;
 }
 
@@ -145,6 +168,9 @@ int run_command(const RunOptions& options) {
     OwnedParameters inputs;
     if (options.params_path.empty()) {
       inputs = parse_parameters(default_example_json(), kDefaultExampleName);
+    } else if (options.distribution != nullptr) {
+      // Read once and handed to every process: they all parse the same text.
+      inputs = parse_parameters(options.distribution->parameter_text(options.params_path), options.params_path);
     } else if (std::isnan(precision)) {
       inputs = read_parameter_file(options.params_path);
     } else {
@@ -161,7 +187,16 @@ int run_command(const RunOptions& options) {
 
     ConsoleHost console(options.quiet ? nullptr : stdout, format == ResultFormat::json);
     install_interrupt_handlers();
-    if (!std::isnan(precision)) return run_to_precision(options, precision, format, inputs, console);
+    if (!std::isnan(precision)) {
+      if (options.distribution != nullptr) {
+        std::fprintf(stderr, "quorvant: --precision runs its own batches on one process; start it without mpirun\n");
+        return kExitBadInput;
+      }
+      return run_to_precision(options, precision, format, inputs, console);
+    }
+    if (!options.copies.empty() || options.distribution != nullptr || options.no_tracks || options.tracks_every != 1) {
+      return run_span(options, format, inputs, console);
+    }
 
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     std::unique_ptr<ProgressHost> progress;

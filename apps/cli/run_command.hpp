@@ -2,7 +2,8 @@
 // `quorvant run [PARAMS.json] [--output OUT.(json|mat)] [--threads N]
 //               [--progress | --quiet] [--summary text|json|none]
 //               [--charge Z] [--burn-in NS] [--precision P [--max-copies N]]
-//               [--rotation written|conserving]`.
+//               [--rotation written|conserving]
+//               [--copies A:B] [--no-tracks | --tracks-every M]`.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,8 @@ class App;
 }
 
 namespace quorvant::cli {
+
+class RunDistribution;
 
 // The largest --threads accepted.
 inline constexpr int kMaxThreads = 1024;
@@ -33,6 +36,10 @@ struct RunOptions {
   std::string precision;        // empty: run fix(threadc) copies; else "1%" or "0.01"
   std::int64_t max_copies = kDefaultMaxCopies;
   std::string rotation = "written";  // rotation scheme of the molecular ion: written or conserving
+  std::string copies;             // "A:B" (or "A"): run only copies A..B, a part for merge; empty: all
+  bool no_tracks = false;         // keep no step histories (results 3 to 6)
+  std::int64_t tracks_every = 1;  // keep the step histories of every M-th step only
+  RunDistribution* distribution = nullptr;  // the processes of an MPI job share the run; nullptr: one process
 };
 
 // The options of the simulation itself: the rotation scheme, and the

@@ -3,6 +3,7 @@
 #include "cli/run_report.hpp"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,15 @@ void print_summary(const RunOptions& options, const PhysicalSummary& summary) {
 }
 
 void write_results(const RunOptions& options, std::optional<ResultFormat> format, const ParameterRecord& params,
-                   const ResultArrays& results, const PhysicalSummary& summary, const ConsoleHost& console) {
+                   const ResultArrays& results, const PhysicalSummary& summary, const ConsoleHost& console,
+                   const RunPart* part) {
   if (format == ResultFormat::json) {
-    write_result_file(options.output_path, params, results, console.lines(), format_summary_json(summary));
+    // The lines of the copies in copy order, whatever the threads or processes.
+    std::optional<RunPart> with_lines;
+    if (part != nullptr) with_lines = *part;
+    const std::vector<std::string> lines = console.lines_in_copy_order(with_lines ? &with_lines->line_copies : nullptr);
+    write_result_file(options.output_path, params, results, lines, format_summary_json(summary),
+                      with_lines ? &*with_lines : nullptr);
   } else if (format == ResultFormat::mat) {
     std::vector<NamedValue> figures;
     for (const SummaryFigure& figure : summary_figures(summary)) figures.push_back({figure.name, figure.value});
@@ -52,7 +59,7 @@ void write_results(const RunOptions& options, std::optional<ResultFormat> format
 // exit code of the interrupt or the error.
 int report_early_end(const RunOptions& options, const SummaryOptions& summary_options,
                      std::optional<ResultFormat> format, std::exception_ptr failure, ParameterRecord& params,
-                     ResultArrays& results, const ConsoleHost& console) {
+                     ResultArrays& results, const ConsoleHost& console, const RunPart* part) {
   const std::vector<std::int64_t> finished = finished_copy_numbers(results);
   const std::size_t copies = results.copy_finished.size();
   std::string what, error_line;
@@ -72,7 +79,7 @@ int report_early_end(const RunOptions& options, const SummaryOptions& summary_op
     print_summary(options, summary);
     if (format) {
       blank_unfinished_copies(params, results);
-      write_results(options, format, params, results, summary, console);
+      write_results(options, format, params, results, summary, console, part);
       kept = "results of the finished copies written to " + options.output_path;
     }
   }
@@ -85,11 +92,11 @@ int report_early_end(const RunOptions& options, const SummaryOptions& summary_op
 
 int report_run(const RunOptions& options, const SummaryOptions& summary_options, std::optional<ResultFormat> format,
                std::exception_ptr failure, ParameterRecord& params, ResultArrays& results,
-               const ConsoleHost& console) {
-  if (failure) return report_early_end(options, summary_options, format, failure, params, results, console);
+               const ConsoleHost& console, const RunPart* part) {
+  if (failure) return report_early_end(options, summary_options, format, failure, params, results, console, part);
   const PhysicalSummary summary = compute_summary(params, results, summary_options);
   print_summary(options, summary);
-  write_results(options, format, params, results, summary, console);
+  write_results(options, format, params, results, summary, console, part);
   return kExitSuccess;
 }
 

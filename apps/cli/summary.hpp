@@ -86,7 +86,9 @@ struct PhysicalSummary {
 
 // K = fix(threadc) copies, S = fix(ttotal) steps; reads DATA_atomsr,
 // Particlevpar, collisionguest, pos_track and step_time. A figure without
-// data (no copies, no simulated time) is NaN.
+// data (no copies, no simulated time) is NaN. Results without the history of
+// every step (track_every not 1) give each copy's drift as Particlevpar(k, 1)
+// and no simulated time, with a warning.
 PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArrays& results,
                                 const SummaryOptions& options = {});
 

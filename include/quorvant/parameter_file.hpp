@@ -7,7 +7,10 @@
 // n x 1 column is [[a], [b]]; an empty matrix is {"size": [r, c]}. The
 // strings "NaN", "Inf" and "-Inf" stand for non-finite values. The key
 // "description" (a string) is allowed and ignored. The shapes each input may
-// take are those of the input table (kInputs).
+// take are those of the input table (kInputs), except that the copies are
+// not bounded: Particlevpar may have any number of rows and collisionguest
+// any extents. Either may be left out; it is then sized for fix(threadc)
+// copies (K x 3 and K x 1 zeros).
 //
 // Every failure of the reader raises a HostError with kBadInputIdentifier
 // whose message names the file and, where one is at fault, the input.

@@ -232,12 +232,14 @@ class HostArray {
 };
 
 // Results 3 to 7; results 1 and 2 are the in/out inputs Particlevpar and
-// collisionguest of the ParameterRecord, written in place.
+// collisionguest of the ParameterRecord, written in place. A call that
+// keeps every M-th step only (track_every = M) has fix(S / M) in place of S
+// in results 3 to 6, and none of them when M is 0.
 struct ResultArrays {
-  HostArray vel_track;     // 3 x S x K
-  HostArray pos_track;     // 3 x S x K
-  HostArray omega_track;   // 3 x S x K
-  HostArray step_time;     // S x K
+  HostArray vel_track;     // 3 x S x K  (no storage when track_every is 0)
+  HostArray pos_track;     // 3 x S x K  (no storage when track_every is 0)
+  HostArray omega_track;   // 3 x S x K  (no storage when track_every is 0)
+  HostArray step_time;     // S x K      (no storage when track_every is 0)
   HostArray carry_time;    // 1 x K
   // Not among the 7 results: the ion's orientation quaternion after every
   // step (4 x S x K, scalar part first), kept only in molecular mode when the
@@ -247,6 +249,9 @@ struct ResultArrays {
   // copy_finished[k-1] is 1 once copy k has written its summary. Lets a front
   // end keep the copies that finished when a run is interrupted.
   std::vector<std::uint8_t> copy_finished;
+  std::int64_t track_every = 1;  // the step histories kept: steps M, 2M, ...; 0: none
+
+  bool has_tracks() const { return track_every > 0; }
 };
 
 }  // namespace quorvant

@@ -46,10 +46,14 @@ void Quorvant(ParameterRecord& params, HostServices& host, ResultArrays& results
 // stretches of a run put together are the copies of one call that runs them
 // all with that seed base. Quorvant is the stretch {1, compute_seed_base(seed,
 // threadc), true}.
+// track_every = M records steps M, 2M, ... only (fix(S / M) of them in
+// results 3 to 6); 0 records none and leaves results 3 to 6 without storage,
+// so that memory does not grow with the steps. Negative: a host error.
 struct CopyRange {
   std::int64_t first_copy = 1;
   double seed_base = 0;
   bool print_dipole = true;  // the dipole lines before the copies
+  std::int64_t track_every = 1;
 };
 void run_ion_copies(ParameterRecord& params, HostServices& host, ResultArrays& results, const CopyRange& range,
                     const SimulationOptions& options = {});

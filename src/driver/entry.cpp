@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <new>
 #include <vector>
 
@@ -24,8 +25,10 @@ struct LoopShared {
   ResultArrays& results;
   const std::vector<double>& atom_ones;
   double seed_base;
-  std::int64_t steps;       // S
-  std::int64_t first_copy;  // the number of the copy in slot 1
+  std::int64_t steps;        // S
+  std::int64_t first_copy;   // the number of the copy in slot 1
+  std::int64_t track_every;  // record steps M, 2M, ...; 0: none
+  std::int64_t kept_steps;   // fix(S / M): the step extent of results 3 to 6
   const SimulationOptions& options;
 };
 
@@ -38,7 +41,9 @@ void run_copy(LoopShared& shared, std::int64_t slot) {
   const std::int64_t S = shared.steps;
   const std::int64_t k = slot;
   const double copy_number = static_cast<double>(shared.first_copy + (slot - 1));
+  const std::int64_t M = shared.track_every;
 
+  host.begin_copy(copy_number);
   seed_stream(shared.seed_base - 5 * copy_number);
   CopySetup setup = set_up_copy(params, copy_number, host);
   CopyState& state = setup.state;
@@ -64,15 +69,17 @@ void run_copy(LoopShared& shared, std::int64_t slot) {
     state.unwrapped_pos[1] = state.unwrapped_pos[1] + dt * params.vgas;
     for (int i = 0; i < 3; ++i) drift[i] = drift[i] + dt * ((mean_before[i] + state.mean_vel[i]) * 0.5);
 
-    const std::int64_t column = (j - 1) + S * (k - 1);
-    for (int i = 0; i < 3; ++i) {
-      vel_track[i + 3 * column] = state.ion_vel[i];
-      pos_track[i + 3 * column] = state.unwrapped_pos[i];
-      omega_track[i + 3 * column] = state.ang_vel[i];
+    if (M > 0 && j % M == 0) {
+      const std::int64_t column = (j / M - 1) + shared.kept_steps * (k - 1);
+      for (int i = 0; i < 3; ++i) {
+        vel_track[i + 3 * column] = state.ion_vel[i];
+        pos_track[i + 3 * column] = state.unwrapped_pos[i];
+        omega_track[i + 3 * column] = state.ang_vel[i];
+      }
+      step_time[column] = dt;
+      if (quat_track != nullptr)
+        for (int i = 0; i < 4; ++i) quat_track[i + 4 * column] = state.quat[i];
     }
-    step_time[column] = dt;
-    if (quat_track != nullptr)
-      for (int i = 0; i < 4; ++i) quat_track[i + 4 * column] = state.quat[i];
     host_check_interrupt(host);
     host.report_progress(copy_number, static_cast<double>(j));
   }
@@ -151,22 +158,33 @@ void run_ion_copies(ParameterRecord& params, HostServices& host, ResultArrays& r
 
   const double seed_base = range.seed_base;
 
+  if (range.track_every < 0) {
+    host_raise_error(kBadInputIdentifier, "Quorvant: the step-history interval must be 0 (none) or at least 1 (it is " +
+                                              std::to_string(range.track_every) + ")");
+  }
   const std::int64_t S = static_cast<std::int64_t>(std::trunc(params.ttotal));
   const std::int64_t K = static_cast<std::int64_t>(std::trunc(params.threadc));
-  results.vel_track = create_result(host, {3, S, K});
-  results.pos_track = create_result(host, {3, S, K});
-  results.omega_track = create_result(host, {3, S, K});
-  results.step_time = create_result(host, {S, K});
+  const std::int64_t M = range.track_every;
+  const std::int64_t kept_steps = M > 0 ? S / M : 0;
+  results.track_every = M;
+  if (M > 0) {
+    results.vel_track = create_result(host, {3, kept_steps, K});
+    results.pos_track = create_result(host, {3, kept_steps, K});
+    results.omega_track = create_result(host, {3, kept_steps, K});
+    results.step_time = create_result(host, {kept_steps, K});
+  }
   results.carry_time = create_result(host, {1, K});
-  if (options.record_orientation && params.caller == 1) results.quat_track = create_result(host, {4, S, K});
+  // The orientation history goes with every step's history only.
+  if (options.record_orientation && params.caller == 1 && M == 1) results.quat_track = create_result(host, {4, S, K});
   results.rotation = options.rotation;
   results.copy_finished.assign(static_cast<std::size_t>(K), 0);
 
+  host.begin_copy(0);
   if (range.print_dipole) print_dipole(compute_dipole(params.DATA_atomsr), host);
 
   const std::vector<double> atom_ones(static_cast<std::size_t>(params.DATA_atomsr.rows), 1.0);
 
-  LoopShared shared{params, host, results, atom_ones, seed_base, S, range.first_copy, options};
+  LoopShared shared{params, host, results, atom_ones, seed_base, S, range.first_copy, M, kept_steps, options};
   run_copies(shared, K);
 }
 

@@ -26,7 +26,10 @@ std::string shape_rule_text(const ShapeRule& rule) {
 }
 
 std::string short_shape_rule_text(const ShapeRule& rule) {
-  auto text = [](const Extent& extent) { return (extent.variable ? "<=" : "") + std::to_string(extent.bound); };
+  auto text = [](const Extent& extent) {
+    if (extent.variable && extent.bound == kAnyExtent) return std::string("N");
+    return (extent.variable ? "<=" : "") + std::to_string(extent.bound);
+  };
   return text(rule.rows) + "x" + text(rule.cols);
 }
 

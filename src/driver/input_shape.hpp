@@ -9,6 +9,9 @@
 
 namespace quorvant {
 
+// A variable extent with this bound may take any size ("N" in the texts).
+inline constexpr std::int64_t kAnyExtent = INT64_MAX;
+
 // Each extent equal to its exact bound, or from 0 up to its variable bound.
 bool fits_shape(const ShapeRule& rule, std::int64_t rows, std::int64_t cols);
 

@@ -8,6 +8,7 @@
 
 #include "io/file_errors.hpp"
 #include "io/file_text.hpp"
+#include "io/json_results.hpp"
 #include "io/result_reader.hpp"
 #include "io/whole_file.hpp"
 #include "quorvant/quorvant.hpp"
@@ -26,9 +27,15 @@ double json_number(const nlohmann::json& value, const std::string& path, const s
 
 }  // namespace
 
-LoadedResults read_json_results(const std::string& path) {
-  const nlohmann::json file = nlohmann::json::parse(read_whole_file(path), nullptr, false);
+LoadedResults read_json_results(const std::string& path) { return json_results_of(parse_json_file(path), path); }
+
+nlohmann::json parse_json_file(const std::string& path) {
+  nlohmann::json file = nlohmann::json::parse(read_whole_file(path), nullptr, false);
   if (file.is_discarded()) reject_file(path, "not a JSON file");
+  return file;
+}
+
+LoadedResults json_results_of(const nlohmann::json& file, const std::string& path) {
   if (!file.is_object() || !file.contains("results") || !file["results"].is_object()) {
     reject_file(path, "no \"results\" object (is it a result file?)");
   }

@@ -29,18 +29,39 @@ void append_result_json(std::string& out, const ResultValue& result) {
 }  // namespace
 
 std::string format_results(const ParameterRecord& params, const ResultArrays& results,
-                           const std::vector<std::string>& console_lines, const std::string& summary_json) {
+                           const std::vector<std::string>& console_lines, const std::string& summary_json,
+                           const RunPart* part) {
   // Whether every copy finished, and which did (a run may have been stopped).
   const std::vector<std::int64_t> finished = finished_copy_numbers(results);
   const bool complete = finished.size() == results.copy_finished.size();
   std::string finished_text;
-  for (std::int64_t k : finished) finished_text += (finished_text.empty() ? "" : ", ") + std::to_string(k);
+  // A part numbers its copies from its first.
+  const std::int64_t offset = part != nullptr ? part->first_copy - 1 : 0;
+  for (std::int64_t k : finished) finished_text += (finished_text.empty() ? "" : ", ") + std::to_string(offset + k);
   std::string out = "{\n  \"complete\": " + std::string(complete ? "true" : "false") + ",\n";
   out += "  \"finished_copies\": [" + finished_text + "],\n";
   // Only a scheme other than the written one is named, so that a default
   // run's file is what it always was.
   if (results.rotation != RotationScheme::written)
     out += "  \"rotation\": \"" + std::string(rotation_scheme_name(results.rotation)) + "\",\n";
+  if (results.track_every != 1) out += "  \"track_every\": " + std::to_string(results.track_every) + ",\n";
+  if (part != nullptr) {
+    out += "  \"part\": {\"first_copy\": " + std::to_string(part->first_copy) +
+           ", \"last_copy\": " + std::to_string(part->last_copy) + ", \"copies\": " + std::to_string(part->copies) +
+           ", \"inputs_hash\": " + json_string(part->inputs_hash) + ",\n    \"line_copies\": [";
+    for (std::size_t i = 0; i < part->line_copies.size(); ++i) {
+      if (i > 0) out += ", ";
+      out += format_number(part->line_copies[i]);
+    }
+    out += "]";
+    // The orientation history is no result, but the summary of the merged run needs it.
+    if (!results.quat_track.dims().empty()) {
+      out += ",\n";
+      append_result_json(out, ResultValue{"quat_track", results.quat_track.dims(), results.quat_track.data(),
+                                          results.quat_track.numel()});
+    }
+    out += "},\n";
+  }
   if (!summary_json.empty()) {
     std::string_view summary = summary_json;
     if (summary.back() == '\n') summary.remove_suffix(1);
@@ -60,13 +81,26 @@ std::string format_results(const ParameterRecord& params, const ResultArrays& re
     if (i > 0) out += ",\n";
     append_result_json(out, values[i]);
   }
-  out += "\n  }\n}\n";
+  out += "\n  }";
+  if (part != nullptr) {
+    // The parameter object, indented one level deeper.
+    std::string inputs = part->inputs_json;
+    while (!inputs.empty() && inputs.back() == '\n') inputs.pop_back();
+    std::string indented;
+    for (char c : inputs) {
+      indented += c;
+      if (c == '\n') indented += "  ";
+    }
+    out += ",\n  \"inputs\": " + indented;
+  }
+  out += "\n}\n";
   return out;
 }
 
 void write_result_file(const std::string& path, const ParameterRecord& params, const ResultArrays& results,
-                       const std::vector<std::string>& console_lines, const std::string& summary_json) {
-  write_text_atomically(path, format_results(params, results, console_lines, summary_json));
+                       const std::vector<std::string>& console_lines, const std::string& summary_json,
+                       const RunPart* part) {
+  write_text_atomically(path, format_results(params, results, console_lines, summary_json, part));
 }
 
 }  // namespace quorvant

@@ -69,6 +69,10 @@ void write_all(mat_t* mat, const std::string& path, const ParameterRecord& param
                                   const_cast<char*>(scheme.data()), MAT_F_DONT_COPY_DATA));
     write_variable(mat, rotation.get(), path, "rotation");
   }
+  if (results.track_every != 1) {
+    const double every = static_cast<double>(results.track_every);
+    write_variable(mat, double_variable("track_every", {1, 1}, &every).get(), path, "track_every");
+  }
   write_summary(mat, path, summary);
 }
 

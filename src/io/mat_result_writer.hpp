@@ -1,7 +1,9 @@
 #pragma once
 // Result files as MAT-files (version 5): every result under its name,
 // "complete" (1 when every copy finished, else 0), "finished_copies" (a row
-// of their 1-based numbers) and a struct "summary" of named figures.
+// of their 1-based numbers) and a struct "summary" of named figures. A run
+// that kept only every M-th step adds "track_every" = M (0: no step
+// histories, results 3 to 6 left out).
 
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 // Reading parameter files: one JSON object with every input by its name.
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -44,6 +45,19 @@ json parse_object(const std::string& text, const std::string& source) {
   return doc;
 }
 
+// Zeros for an omitted in/out input: fix(threadc) rows of Particlevpar (3
+// columns), fix(threadc) elements of collisionguest (one column).
+MatrixValue sized_for_copies(const InputSpec& input, double threadc, const std::string& source) {
+  const double K = std::isfinite(threadc) && threadc > 0 ? std::trunc(threadc) : 0;
+  if (K > 0x1p31) {
+    fail_parameter(source, input.name, "is left out, and fix(threadc) = " + format_number(K) +
+                                           " copies are too many to size it; give it");
+  }
+  const auto rows = static_cast<std::int64_t>(K);
+  const std::int64_t cols = input.in_out_array == &ParameterRecord::Particlevpar ? 3 : 1;
+  return MatrixValue{rows, cols, std::vector<double>(static_cast<std::size_t>(rows * cols), 0.0)};
+}
+
 }  // namespace
 
 OwnedParameters parse_parameters(const std::string& text, const std::string& source) {
@@ -60,6 +74,12 @@ OwnedParameters parse_parameters(const std::string& text, const std::string& sou
   }
   for (const InputSpec& input : kInputs) {
     const auto it = doc.find(input.name);
+    if (it == doc.end() && input.kind == InputKind::in_out_array) {
+      // The results written in place may be left out: they are sized for the
+      // copies (threadc comes earlier in input order).
+      store_input(owned, input, sized_for_copies(input, owned.record.threadc, source));
+      continue;
+    }
     if (it == doc.end()) fail_parameter(source, input.name, "is missing");
     MatrixValue m = decode_matrix(*it, source, input.name);
     check_parameter_shape(input, m.rows, m.cols, source);

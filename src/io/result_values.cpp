@@ -11,11 +11,13 @@ std::vector<ResultValue> result_values(const ParameterRecord& params, const Resu
       {kResultNames[0], {pv.rows, pv.cols}, pv.data, static_cast<std::size_t>(pv.numel())},
       {kResultNames[1], {cg.rows, cg.cols}, cg.data, static_cast<std::size_t>(cg.numel())},
   };
-  const HostArray* created[] = {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time,
-                                &results.carry_time};
-  for (const HostArray* array : created) {
-    values.push_back({kResultNames[values.size()], array->dims(), array->data(), array->numel()});
+  // Without step histories results 3 to 6 are left out.
+  const HostArray* tracks[] = {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time};
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (!results.has_tracks()) continue;
+    values.push_back({kResultNames[2 + i], tracks[i]->dims(), tracks[i]->data(), tracks[i]->numel()});
   }
+  values.push_back({kResultNames[6], results.carry_time.dims(), results.carry_time.data(), results.carry_time.numel()});
   return values;
 }
 

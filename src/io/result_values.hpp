@@ -18,7 +18,8 @@ struct ResultValue {
 };
 
 // Every result in output order (kResultNames): results 1 and 2 from the
-// in/out inputs of params, results 3 to 7 from results.
+// in/out inputs of params, results 3 to 7 from results (3 to 6 only when the
+// run kept step histories).
 std::vector<ResultValue> result_values(const ParameterRecord& params, const ResultArrays& results);
 
 // The 1-based numbers of the copies that wrote their summary.

@@ -135,10 +135,8 @@ TEST(ParameterFile, BadInputsAreRejectedNamingTheInputAndTheFile) {
     s += ']';
     return s;
   };
-  const std::string tall_particlevpar = repeat("[0,0,0]", 257);
   const std::string tall_wave = repeat("[1]", 101);
   // One row: the repeated elements inside a second pair of brackets.
-  const std::string wide_guest = repeat(repeat("0", 257).c_str(), 1);
   const std::string wide_few = repeat(repeat("1", 10001).c_str(), 1);
   const BadFileCase cases[] = {
       {"missing input", [](json& d) { d.erase("seed"); }, "'seed'"},
@@ -160,9 +158,7 @@ TEST(ParameterFile, BadInputsAreRejectedNamingTheInputAndTheFile) {
       {"few as a column", set("few", "[[1], [1]]"), "'few'"},
       {"few with 10001 molecules", set("few", wide_few.c_str()), "'few'"},
       {"per-atom vector as a row", set("firstfactor", "[[1, 2]]"), "'firstfactor'"},
-      {"Particlevpar with 257 rows", set("Particlevpar", tall_particlevpar.c_str()), "'Particlevpar'"},
       {"Particlevpar with 4 columns", set("Particlevpar", "[[0, 0, 0, 0]]"), "'Particlevpar'"},
-      {"collisionguest with 257 columns", set("collisionguest", wide_guest.c_str()), "'collisionguest'"},
       {"wave table with 101 rows", set("Efieldmatrix", tall_wave.c_str()), "'Efieldmatrix'"},
       {"description not a string", set("description", "3"), "description"},
   };
@@ -178,6 +174,46 @@ TEST(ParameterFile, BadInputsAreRejectedNamingTheInputAndTheFile) {
       EXPECT_THAT(error.what(), HasSubstr(c.named)) << c.what;
       EXPECT_THAT(error.what(), HasSubstr("bad.json")) << c.what;
     }
+  }
+}
+
+// The module's host bounds the copies; a parameter file does not, and sizes
+// the two in-place results when they are left out.
+TEST(ParameterFile, CopiesAreUnboundedAndOmittedInPlaceResultsAreSized) {
+  const json base = json::parse(format_parameters(testing::default_example().record));
+  json tall = base;
+  tall["threadc"] = 300;
+  tall["Particlevpar"] = json::array();
+  for (int i = 0; i < 300; ++i) tall["Particlevpar"].push_back({0, 0, 0});
+  tall["collisionguest"] = json::array({json(std::vector<double>(300, 0.0))});
+  const OwnedParameters given = parse_parameters(tall.dump(), "tall.json");
+  EXPECT_EQ(given.record.Particlevpar.rows, 300);
+  EXPECT_EQ(given.record.collisionguest.cols, 300);
+
+  const struct {
+    double threadc;
+    std::int64_t rows;
+  } cases[] = {{1000, 1000}, {7.9, 7}, {0, 0}, {-3, 0}};
+  for (const auto& c : cases) {
+    json omitted = base;
+    omitted["threadc"] = c.threadc;
+    omitted.erase("Particlevpar");
+    omitted.erase("collisionguest");
+    const OwnedParameters sized = parse_parameters(omitted.dump(), "omitted.json");
+    EXPECT_EQ(sized.record.Particlevpar.rows, c.rows) << c.threadc;
+    EXPECT_EQ(sized.record.Particlevpar.cols, 3) << c.threadc;
+    EXPECT_EQ(sized.record.collisionguest.rows, c.rows) << c.threadc;
+    EXPECT_EQ(sized.record.collisionguest.cols, 1) << c.threadc;
+    for (std::int64_t i = 0; i < 3 * c.rows; ++i) EXPECT_EQ(sized.record.Particlevpar.data[i], 0.0);
+  }
+
+  json wide = base;
+  wide["Particlevpar"] = json::array({{0, 0, 0, 0}});
+  try {
+    parse_parameters(wide.dump(), "wide.json");
+    ADD_FAILURE() << "4 columns accepted";
+  } catch (const HostError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("'Particlevpar' must be Nx<=3 (it is 1x4)"));
   }
 }
 

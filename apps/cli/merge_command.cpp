@@ -1,0 +1,80 @@
+// The `merge` command: parts of a split run into the result of the whole run.
+
+#include "cli/merge_command.hpp"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <new>
+#include <optional>
+
+#include "cli/merge_parts.hpp"
+#include "cli/run_command.hpp"
+#include "cli/summary.hpp"
+#include "io/mat_result_writer.hpp"
+#include "io/result_format.hpp"
+#include "quorvant/quorvant.hpp"
+#include "quorvant/result_file.hpp"
+
+namespace quorvant::cli {
+
+CLI::App* add_merge_command(CLI::App& app, MergeOptions& options) {
+  CLI::App* merge = app.add_subcommand(
+      "merge", "Put the parts of a split run (result files of 'quorvant run --copies A:B') together into the "
+               "result file of the whole run");
+  merge->add_option("PARTS", options.part_paths, "The parts (.json), in any order; together every copy once")
+      ->required()
+      ->check(CLI::ExistingFile);
+  merge->add_option("-o,--output", options.output_path,
+                    "The result file of the whole run: .json (as 'quorvant run' writes it) or .mat")
+      ->required();
+  merge->add_flag("-q,--quiet", options.quiet, "Print no summary");
+  merge->add_option("--charge", options.charge, "As for 'quorvant run': the charge state z for the summary")
+      ->check(CLI::Range(-1000, 1000));
+  merge->add_option("--burn-in", options.burn_in_ns, "As for 'quorvant run': the burn-in (ns) of the summary")
+      ->check(CLI::NonNegativeNumber);
+  return merge;
+}
+
+int merge_command(const MergeOptions& options) {
+  try {
+    const std::optional<ResultFormat> format = result_format_for(options.output_path);
+    if (!format) {
+      std::fprintf(stderr, "quorvant: cannot tell the format of the result file '%s': its name must end in "
+                           ".json or .mat\n", options.output_path.c_str());
+      return kExitBadInput;
+    }
+    std::vector<PartFile> parts;
+    for (const std::string& path : options.part_paths) parts.push_back(read_part_file(path));
+    struct Storage : HostServices {
+      void print_line(std::string_view) override {}
+      void check_interrupt() override {}
+    } storage;
+    MergedRun merged = merge_parts(parts, storage);
+    parts.clear();
+    SummaryOptions summary_settings;
+    summary_settings.charge = options.charge;
+    if (options.burn_in_ns >= 0) summary_settings.burn_in_ns = options.burn_in_ns;
+    const PhysicalSummary summary = compute_summary(merged.inputs.record, merged.results, summary_settings);
+    if (*format == ResultFormat::json) {
+      write_result_file(options.output_path, merged.inputs.record, merged.results, merged.console,
+                        format_summary_json(summary));
+    } else {
+      std::vector<NamedValue> figures;
+      for (const SummaryFigure& figure : summary_figures(summary)) figures.push_back({figure.name, figure.value});
+      write_mat_results(options.output_path, merged.inputs.record, merged.results, figures);
+    }
+    if (!options.quiet) {
+      const std::string text = format_summary_text(summary);
+      std::fwrite(text.data(), 1, text.size(), stdout);
+    }
+    return kExitSuccess;
+  } catch (const HostError& error) {
+    std::fprintf(stderr, "quorvant: %s\n", error.what());
+    return error.identifier() == kBadInputIdentifier ? kExitBadInput : kExitHostError;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "quorvant: out of memory\n");
+    return kExitHostError;
+  }
+}
+
+}  // namespace quorvant::cli

@@ -1,0 +1,30 @@
+#pragma once
+// Result files of parts of a split run (written by a run of a range of
+// copies) read back, for merging.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "io/result_reader.hpp"
+#include "quorvant/result_file.hpp"
+
+namespace quorvant {
+
+struct PartFile {
+  std::string path;
+  RunPart part;                              // its range, K, inputs and the copy of each line
+  std::int64_t track_every = 1;              // as the run kept its step histories
+  std::string rotation = "written";          // the rotation scheme that ran
+  LoadedResults orientation;                 // "quat_track" when the part holds the orientation history
+  std::vector<std::int64_t> finished_copies;
+  std::vector<std::string> console;          // the lines without their newline
+  LoadedResults results;
+};
+
+// Reads a .json part. A file that is not a part (no "part" object), or
+// whose members are not what a part holds, raises a HostError
+// (kBadInputIdentifier) naming the file.
+PartFile read_part_file(const std::string& path);
+
+}  // namespace quorvant
