@@ -222,6 +222,20 @@ TEST_F(ClusterTest, AnInterruptOnOneRankEndsTheWholeJobWithinSeconds) {
     EXPECT_EQ(running_with(endless), 0) << "a rank was left running";
   }
 }
+
+// A host error on one rank only (its step histories do not fit its memory
+// limit) ends the job with that rank's message and the error's status.
+TEST_F(ClusterTest, AnErrorOnOneRankEndsTheWholeJobWithItsMessage) {
+  const std::string big = study(folder_, "big.json", 3, 3e6);  // 240 MB of histories per copy
+  std::vector<std::string> argv = mpirun(2, {"run", big, "--threads", "1", "--quiet"});
+  // Rank 2 runs under a data limit of 200 MB (mpirun's ':' starts more ranks with another command).
+  argv.insert(argv.end(), {":", "-n", "1", "prlimit", "--data=200000000", kProgram, "run", big, "--threads", "1", "--quiet"});
+  const Outcome o = run(argv, folder_);
+  EXPECT_EQ(o.exit_code, 1) << o.err;
+  EXPECT_LT(o.seconds, 20.0);
+  EXPECT_THAT(o.err, HasSubstr("quorvant: rank 2: Quorvant: not enough memory for the step histories"));
+  EXPECT_EQ(running_with(big), 0) << "a rank was left running";
+}
 #endif
 
 TEST_F(ClusterTest, PartsMergeIntoThePlainRunsFileInEitherFormat) {
