@@ -2,7 +2,8 @@
 //
 // The first byte picks the format; the rest is the file. Any file must either
 // be rejected with a host error or give arrays whose element count matches
-// their extents.
+// their extents. A JSON file is read as a part of a split run as well: it is
+// rejected, or its lines, copies and range agree.
 
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "quorvant/host.hpp"
+#include "io/part_file.hpp"
 #include "io/result_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -31,6 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (array.data.size() != count) std::abort();
     }
   } catch (const quorvant::HostError&) {
+  }
+  if ((data[0] & 1) == 0) {
+    try {
+      const quorvant::PartFile part = quorvant::read_part_file(path);
+      const quorvant::RunPart& r = part.part;
+      if (part.console.size() != r.line_copies.size()) std::abort();
+      if (r.first_copy < 1 || r.last_copy < r.first_copy || r.last_copy > r.copies) std::abort();
+      for (std::int64_t k : part.finished_copies)
+        if (k < r.first_copy || k > r.last_copy) std::abort();
+      for (double k : r.line_copies)
+        if (k != 0 && (k < static_cast<double>(r.first_copy) || k > static_cast<double>(r.last_copy))) std::abort();
+    } catch (const quorvant::HostError&) {
+    }
   }
   std::remove(path.c_str());
   return 0;
