@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/whole_runs.hpp"
+
 #include <cmath>
 #include <vector>
 
@@ -54,11 +56,7 @@ void BM_ForceFieldEvaluation(benchmark::State& state) {
 }
 BENCHMARK(BM_ForceFieldEvaluation)->Arg(10)->Arg(100)->Arg(1000);
 
-class QuietHost : public quorvant::HostServices {
- public:
-  void print_line(std::string_view) override {}
-  void check_interrupt() override {}
-};
+using quorvant::bench::QuietHost;
 
 // A gas molecule flying through an ion of nat atoms (radius 1.5 A, on a helix
 // of radius 3 A), with the field on and the ion turning. Every iteration

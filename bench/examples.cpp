@@ -9,37 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "bench/support/whole_runs.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
 
 namespace {
 
-class QuietHost : public quorvant::HostServices {
- public:
-  void print_line(std::string_view) override {}
-  void check_interrupt() override {}
-};
-
-double simulated_time(const quorvant::ResultArrays& results) {
-  const double* t = results.step_time.data();
-  double sum = 0;
-  for (std::size_t i = 0; i < results.step_time.numel(); ++i) sum += t[i];
-  return sum;
-}
 
 void run_example(benchmark::State& state, const std::string& name) {
   quorvant::OwnedParameters owned =
       quorvant::read_parameter_file(std::string(QUORVANT_SOURCE_DIR) + "/examples/" + name + ".json");
-  QuietHost host;
-  omp_set_num_threads(1);
-  double simulated = 0;
-  for (auto _ : state) {
-    quorvant::ResultArrays results;
-    quorvant::Quorvant(owned.record, host, results);
-    simulated += simulated_time(results);
-  }
-  state.counters["simulated_ns_per_cpu_s"] = benchmark::Counter(simulated * 1e9, benchmark::Counter::kIsRate);
+  quorvant::bench::measure_whole_runs(state, owned.record);
 }
 
 void BM_DefaultExample(benchmark::State& state) { run_example(state, "default"); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "flight/substep.hpp"
+#include "bench/support/whole_runs.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
@@ -92,11 +93,7 @@ void BM_GasStreamRoofline(benchmark::State& state) {
 }
 BENCHMARK(BM_GasStreamRoofline)->Arg(100)->Arg(200)->Arg(1000)->Arg(10000);
 
-class QuietHost : public quorvant::HostServices {
- public:
-  void print_line(std::string_view) override {}
-  void check_interrupt() override {}
-};
+using quorvant::bench::QuietHost;
 
 // The default example with `copies` ion copies of `steps` steps each.
 quorvant::OwnedParameters default_example(double copies, double steps) {
@@ -110,27 +107,11 @@ quorvant::OwnedParameters default_example(double copies, double steps) {
   return owned;
 }
 
-double simulated_time(const quorvant::ResultArrays& results) {
-  const double* t = results.step_time.data();
-  double sum = 0;
-  for (std::size_t i = 0; i < results.step_time.numel(); ++i) sum += t[i];
-  return sum;
-}
-
 // One whole copy of the default example on one thread: simulated
 // nanoseconds per CPU second.
 void BM_DefaultExampleCopy(benchmark::State& state) {
   quorvant::OwnedParameters owned = default_example(1, state.range(0));
-  QuietHost host;
-  omp_set_num_threads(1);
-  double simulated = 0;
-  for (auto _ : state) {
-    quorvant::ResultArrays results;
-    quorvant::Quorvant(owned.record, host, results);
-    simulated += simulated_time(results);
-  }
-  state.counters["simulated_ns_per_cpu_s"] =
-      benchmark::Counter(simulated * 1e9, benchmark::Counter::kIsRate);
+  quorvant::bench::measure_whole_runs(state, owned.record);
 }
 BENCHMARK(BM_DefaultExampleCopy)->Arg(1500)->Unit(benchmark::kMillisecond)->Iterations(2);
 
