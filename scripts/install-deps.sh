@@ -27,6 +27,8 @@ packages=(
   python3
   clang libclang-rt-14-dev libomp-14-dev
   libopenblas0-pthread
+  # the Python module (pybind11, numpy) and its tests and plotting example
+  pybind11-dev python3-numpy python3-pytest python3-matplotlib
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,91 @@
+// The Python module `quorvant`: runs of the simulation with numpy arrays in
+// and out, parameter and result files, the built-in examples.
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <string>
+
+#include "cli/embedded_examples.hpp"
+#include "python/exceptions.hpp"
+#include "python/input_dict.hpp"
+#include "python/result_object.hpp"
+#include "python/run_call.hpp"
+#include "quorvant/parameter_file.hpp"
+#include "quorvant/quorvant.hpp"
+
+namespace py = pybind11;
+
+namespace quorvant::python {
+namespace {
+
+py::dict example(const std::string& name) {
+  const cli::EmbeddedExample* found = cli::find_embedded_example(name);
+  if (found == nullptr) {
+    std::string names;
+    for (const cli::EmbeddedExample& e : cli::embedded_examples()) names += (names.empty() ? "" : ", ") + std::string(e.name);
+    host_raise_error(kBadInputIdentifier, "quorvant.example: no example named '" + name + "' (there are: " + names + ")");
+  }
+  return parameters_to_dict(parse_parameters(std::string(found->text), std::string(found->name)).record);
+}
+
+py::list example_names() {
+  py::list names;
+  for (const cli::EmbeddedExample& e : cli::embedded_examples()) names.append(std::string(e.name));
+  return names;
+}
+
+}  // namespace
+}  // namespace quorvant::python
+
+PYBIND11_MODULE(quorvant, module) {
+  using namespace quorvant;
+  using namespace quorvant::python;
+  module.doc() =
+      "Ion-mobility simulation: quorvant.run(params) with the inputs by name, numpy results, the summary.";
+  add_exceptions(module);
+  add_results_class(module);
+
+  module.def(
+      "run",
+      [](const py::handle& params, std::optional<int> threads, py::object progress, std::optional<std::int64_t> copies,
+         std::optional<int> charge, std::optional<double> burn_in_ns) {
+        return run_study(params, RunRequest{threads, std::move(progress), copies, charge, burn_in_ns});
+      },
+      py::arg("params"), py::arg("threads") = py::none(), py::arg("progress") = false, py::arg("copies") = py::none(),
+      py::kw_only(), py::arg("charge") = py::none(), py::arg("burn_in_ns") = py::none(),
+      R"(Runs the simulation and returns a quorvant.Results.
+
+params: a dict with the inputs by name (quorvant.input_names): numbers for
+  the scalar inputs; numpy arrays, nested lists or numbers for the others.
+  A 1-D sequence is taken as a row or a column where the input is one.
+threads: the number of threads (None: the OpenMP runtime's choice). The
+  results do not depend on it; the order of the console lines does.
+progress: True shows a status line on sys.stderr; a callable is called
+  with (copies_done, copies, steps_done, steps) as the run advances.
+copies: run this many copies instead of threadc (Particlevpar and
+  collisionguest are then sized for them and may be left out).
+charge, burn_in_ns: the summary's charge state and burn-in, as the
+  command line's --charge and --burn-in.
+
+The interpreter lock is released while the copies run. Ctrl-C stops the
+run and raises quorvant.Interrupted (a KeyboardInterrupt) whose results
+hold the finished copies; an input that is rejected raises
+quorvant.InputError, naming it, before anything runs.)");
+
+  module.def(
+      "load_params", [](const std::string& path) { return parameters_to_dict(read_parameter_file(path).record); },
+      py::arg("path"), "Reads a parameter file (JSON) into a dict for quorvant.run.");
+  module.def("example", &example, py::arg("name"),
+             "The inputs of a built-in example (quorvant.example_names()) as a dict for quorvant.run.");
+  module.def("example_names", &example_names, "The names of the built-in examples.");
+  module.def("load_results", &results_of_file, py::arg("path"),
+             "Reads a result file written by `quorvant run --output` (.json or .mat) as a quorvant.Results.");
+
+  py::tuple input_names(kInputCount);
+  for (int i = 0; i < kInputCount; ++i) input_names[static_cast<std::size_t>(i)] = kInputNames[static_cast<std::size_t>(i)];
+  module.attr("input_names") = input_names;
+  py::tuple result_names(kResultCount);
+  for (int i = 0; i < kResultCount; ++i) result_names[static_cast<std::size_t>(i)] = kResultNames[static_cast<std::size_t>(i)];
+  module.attr("result_names") = result_names;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// quorvant.Results: the 7 results of a run as numpy arrays (Fortran order,
+// the documented shapes), the console lines, the summary and which copies
+// finished. Also what quorvant.load_results reads back from a result file.
+
+#include <pybind11/pybind11.h>
+
+#include <optional>
+#include <string>
+
+#include "cli/summary.hpp"
+#include "io/result_reader.hpp"
+#include "python/python_host.hpp"
+#include "quorvant/parameter_file.hpp"
+
+namespace quorvant::python {
+
+struct ResultsObject {
+  pybind11::dict arrays;          // result name -> numpy array, in output order
+  pybind11::list console;         // lines without their newline
+  pybind11::object summary;       // dict as `quorvant run --summary json` prints it, or None
+  std::string summary_text;       // the command line's text summary ("" without one)
+  pybind11::list finished_copies; // 1-based copy numbers
+  bool complete = true;
+};
+
+void add_results_class(pybind11::module_& module);
+
+// The results of a run, taking over its arrays (no copy). Results 1 and 2 are
+// the storage of the in/out inputs of `owned`.
+pybind11::object results_of_run(OwnedParameters& owned, ResultArrays& results, const PythonHost& host,
+                                const std::optional<cli::PhysicalSummary>& summary);
+
+// The results read back from a .json or .mat result file.
+pybind11::object results_of_file(const std::string& path);
+
+}  // namespace quorvant::python

@@ -1,0 +1,212 @@
+// One run from Python. The simulation runs on a thread of its own while the
+// calling thread, without the interpreter lock, waits for it and every
+// tenth of a second takes the lock to let Python handle signals (Ctrl-C
+// raises KeyboardInterrupt there, in the main thread) and to show progress.
+// An exception there sets the run's interrupt flag: the copies stop at
+// their next poll and the finished ones are kept, as on the command line.
+
+#include "python/run_call.hpp"
+
+#include <omp.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "cli/partial_results.hpp"
+#include "cli/progress.hpp"
+#include "cli/run_command.hpp"
+#include "cli/summary.hpp"
+#include "io/result_values.hpp"
+#include "python/exceptions.hpp"
+#include "python/input_dict.hpp"
+#include "python/python_host.hpp"
+#include "python/result_object.hpp"
+#include "quorvant/quorvant.hpp"
+
+namespace py = pybind11;
+
+namespace quorvant::python {
+
+namespace {
+
+constexpr const char* kSource = "quorvant.run";
+constexpr auto kPollInterval = std::chrono::milliseconds(100);
+
+[[noreturn]] void reject_option(const std::string& what) {
+  host_raise_error(kBadInputIdentifier, std::string(kSource) + ": " + what);
+}
+
+void check_request(const RunRequest& request) {
+  if (request.threads && (*request.threads < 1 || *request.threads > cli::kMaxThreads)) {
+    reject_option("threads must lie between 1 and " + std::to_string(cli::kMaxThreads) + " (it is " +
+                  std::to_string(*request.threads) + ")");
+  }
+  if (request.charge && (*request.charge == 0 || std::abs(*request.charge) > 1000)) {
+    reject_option("charge must be a nonzero integer between -1000 and 1000");
+  }
+  if (request.burn_in_ns && !(std::isfinite(*request.burn_in_ns) && *request.burn_in_ns >= 0)) {
+    reject_option("burn_in_ns must be a finite number of nanoseconds, at least 0");
+  }
+}
+
+cli::SummaryOptions summary_options(const RunRequest& request) {
+  cli::SummaryOptions options;
+  if (request.charge) options.charge = *request.charge;
+  if (request.burn_in_ns) options.burn_in_ns = *request.burn_in_ns;
+  return options;
+}
+
+std::int64_t fix_count(double x) { return std::isfinite(x) && x > 0 ? static_cast<std::int64_t>(std::trunc(x)) : 0; }
+
+// Progress for the caller: a callable gets (copies_done, copies, steps_done,
+// steps) whenever they changed; True draws the command line's status line on
+// sys.stderr twice a second.
+class ProgressDisplay {
+ public:
+  ProgressDisplay(py::object target, std::int64_t copies, std::int64_t steps)
+      : target_(std::move(target)), copies_(copies), steps_(steps), start_(std::chrono::steady_clock::now()) {
+    callable_ = PyCallable_Check(target_.ptr()) != 0;
+    line_ = !callable_ && py::bool_(target_);
+  }
+
+  void update(const PythonHost& host, bool last) {
+    const std::int64_t copies_done = host.copies_done();
+    const std::int64_t steps_done = host.steps_done();
+    const auto now = std::chrono::steady_clock::now();
+    if (callable_) {
+      if (copies_done == shown_copies_ && steps_done == shown_steps_) return;
+      shown_copies_ = copies_done;
+      shown_steps_ = steps_done;
+      target_(copies_done, copies_, steps_done, copies_ * steps_);
+    } else if (line_) {
+      if (!last && now - drawn_ < std::chrono::milliseconds(500)) return;
+      drawn_ = now;
+      const double elapsed = std::chrono::duration<double>(now - start_).count();
+      const std::string text = cli::progress_text(copies_done, copies_, steps_done, steps_, elapsed);
+      py::object err = py::module_::import("sys").attr("stderr");
+      err.attr("write")("\r" + text + (last ? "\n" : ""));
+      err.attr("flush")();
+    }
+  }
+
+ private:
+  py::object target_;
+  bool callable_ = false;
+  bool line_ = false;
+  std::int64_t copies_, steps_;
+  std::int64_t shown_copies_ = -1, shown_steps_ = -1;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point drawn_{};
+};
+
+// The simulation on its own thread.
+class Worker {
+ public:
+  Worker(ParameterRecord& params, PythonHost& host, ResultArrays& results, std::optional<int> threads)
+      : thread_([this, &params, &host, &results, threads] {
+          // Each thread has its own OpenMP thread count; this one starts the parallel loop.
+          if (threads) omp_set_num_threads(*threads);
+          try {
+            Quorvant(params, host, results);
+          } catch (...) {
+            failure_ = std::current_exception();
+          }
+          std::lock_guard<std::mutex> lock(mutex_);
+          done_ = true;
+          done_signal_.notify_all();
+        }) {}
+  ~Worker() {
+    if (thread_.joinable()) join();
+  }
+
+  // Waits up to one poll interval without the interpreter lock.
+  bool wait_a_while() {
+    py::gil_scoped_release unlocked;
+    std::unique_lock<std::mutex> lock(mutex_);
+    return done_signal_.wait_for(lock, kPollInterval, [this] { return done_; });
+  }
+  void join() {
+    py::gil_scoped_release unlocked;
+    thread_.join();
+  }
+  std::exception_ptr failure() const { return failure_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_signal_;
+  bool done_ = false;
+  std::exception_ptr failure_;
+  std::thread thread_;  // last: started once the members above exist
+};
+
+}  // namespace
+
+py::object run_study(const py::handle& params, const RunRequest& request) {
+  check_request(request);
+  OwnedParameters owned = parameters_from_mapping(params, request.copies, kSource);
+  // A bad input is rejected here, before any copy runs.
+  check_preconditions(owned.record);
+  const cli::SummaryOptions options = summary_options(request);
+
+  PythonHost host;
+  ResultArrays results;
+  ProgressDisplay display(request.progress, fix_count(owned.record.threadc), fix_count(owned.record.ttotal));
+  std::optional<py::error_already_set> python_error;  // raised while waiting: Ctrl-C, or the progress callable
+  auto handle_python = [&](bool last) {
+    if (python_error) return;
+    try {
+      if (!last && PyErr_CheckSignals() != 0) throw py::error_already_set();
+      display.update(host, last);
+    } catch (py::error_already_set& error) {
+      python_error.emplace(std::move(error));
+      host.request_interrupt();
+    }
+  };
+  {
+    Worker worker(owned.record, host, results, request.threads);
+    while (!worker.wait_a_while()) handle_python(false);
+    worker.join();
+    handle_python(true);
+    if (worker.failure()) {
+      try {
+        std::rethrow_exception(worker.failure());
+      } catch (const InterruptError&) {
+        // Only this run's flag stops it: the waiting side asked for it.
+      } catch (const HostError& error) {
+        if (results.copy_finished.empty()) raise_host_error(error);  // nothing ran
+        if (!python_error) {
+          cli::blank_unfinished_copies(owned.record, results);
+          std::optional<cli::PhysicalSummary> summary;
+          if (!finished_copy_numbers(results).empty())
+            summary = cli::summary_of_finished(owned.record, results, options);
+          raise_host_error(error, results_of_run(owned, results, host, summary));
+        }
+      }
+    }
+  }
+
+  std::optional<cli::PhysicalSummary> summary;
+  if (!finished_copy_numbers(results).empty() || results.copy_finished.empty()) {
+    summary = cli::summary_of_finished(owned.record, results, options);
+  }
+  const bool complete = finished_copy_numbers(results).size() == results.copy_finished.size();
+  if (!complete) cli::blank_unfinished_copies(owned.record, results);
+  const std::size_t finished = finished_copy_numbers(results).size();
+  const std::size_t copies = results.copy_finished.size();
+
+  if (python_error && !python_error->matches(PyExc_KeyboardInterrupt)) throw std::move(*python_error);
+  if (python_error || !complete) {
+    py::object kept = finished > 0 ? results_of_run(owned, results, host, summary) : py::object(py::none());
+    raise_interrupted("Quorvant: the run was interrupted; " + std::to_string(finished) + " of " +
+                          std::to_string(copies) + " copies finished",
+                      kept);
+  }
+  return results_of_run(owned, results, host, summary);
+}
+
+}  // namespace quorvant::python
