@@ -1,11 +1,13 @@
-% Runs the default example through the MEX binding and prints a summary.
-% Run from the repository root (or anywhere: the paths below are found from
-% this file) after building with -DQUORVANT_BUILD_MEX=ON:
+% Runs the default example from Octave with the inputs by name and prints
+% the command line's summary of it. Run from the repository root (or
+% anywhere: the paths below are found from this file) after building with
+% -DQUORVANT_BUILD_MEX=ON:
 %
 %   octave-cli --no-gui --norc examples/run_default.m
 %
-% The folder holding Quorvant_mex.mex is taken from QUORVANT_MEX_DIR when
-% that is set, else build/mex under the repository root.
+% The folder holding Quorvant_mex.mex and quorvant_summary_mex.mex is taken
+% from QUORVANT_MEX_DIR when that is set, else build/mex under the
+% repository root; the functions by name are in matlab/.
 
 here = fileparts (mfilename ("fullpath"));
 root = fileparts (here);
@@ -14,16 +16,14 @@ if (isempty (mex_dir))
   mex_dir = fullfile (root, "build", "mex");
 end
 addpath (mex_dir);
-addpath (here);
+addpath (fullfile (root, "matlab"));
 
-inputs = quorvant_inputs_from_json (fullfile (here, "default.json"));
-[v, c, vel, pos, om, st, ct] = Quorvant_mex (inputs{:});
+params = quorvant_load_params (fullfile (here, "default.json"));
+params.T = 310;   % change an input by its name
+results = quorvant_run (params);
 
-K = fix (inputs{3});
-S = fix (inputs{13});
-printf ("\n%d ion copies of %d steps\n", K, S);
-printf ("mean drift velocity over the copies: %.6g %.6g %.6g m/s\n", mean (v(1:K, :), 1));
-printf ("contacts per copy: %s\n", mat2str (c(1:K)(:).'));
-printf ("simulated time per copy: %s s\n", mat2str (sum (st, 1) + ct, 6));
-printf ("vel_track %s, pos_track %s, omega_track %s\n", mat2str (size (vel)), mat2str (size (pos)), ...
-        mat2str (size (om)));
+K = rows (results.Particlevpar);
+printf ("\n%d ion copies of %d steps\n", K, rows (results.step_time));
+printf ("contacts per copy: %s\n", mat2str (results.collisionguest.'));
+printf ("simulated time per copy: %s s\n", mat2str (sum (results.step_time, 1) + results.carry_time, 6));
+quorvant_summary (results, params);

@@ -270,13 +270,13 @@ std::string estimate_text(const Estimate& e, const char* unit) {
   return text;
 }
 
+}  // namespace
+
 std::string burn_in_text(const PhysicalSummary& s) {
   const std::string cut = "mean " + text_of("%.3g", s.mean_burn_in_time * 1e9) + " ns cut";
   if (!std::isnan(s.burn_in)) return "first " + text_of("%.4g", s.burn_in * 1e9) + " ns of each copy (" + cut + ")";
   return "first " + text_of("%.3g", 100 * s.burn_in_fraction) + "% of each copy's simulated time (" + cut + ")";
 }
-
-}  // namespace
 
 std::string format_summary_text(const PhysicalSummary& s) {
   std::string text = "--- summary ---\n";

@@ -113,6 +113,9 @@ struct SummaryFigure {
 // always was; the text form gives its rotational temperature).
 std::vector<SummaryFigure> summary_figures(const PhysicalSummary& summary);
 
+// The burn-in rule in words, as the text and JSON forms give it.
+std::string burn_in_text(const PhysicalSummary& summary);
+
 // Lines for the console, starting with "--- summary ---".
 std::string format_summary_text(const PhysicalSummary& summary);
 // One JSON object on one line, ending in a newline: the figures (NaN and

@@ -2,9 +2,9 @@
 # An interrupt (SIGINT, as from Ctrl-C) during a long call ends the call with
 # the interrupt error, returns no output, and leaves the interpreter's prompt
 # working: the commands after the interrupted one still run.
-# Usage: interrupt_test.sh OCTAVE_CLI MEX_DIR EXAMPLES_DIR TESTS_DIR WORK_DIR
+# Usage: interrupt_test.sh OCTAVE_CLI MEX_DIR EXAMPLES_DIR TESTS_DIR WORK_DIR MATLAB_DIR
 set -u
-octave=$1 mex_dir=$2 examples=$3 tests=$4 work=$5
+octave=$1 mex_dir=$2 examples=$3 tests=$4 work=$5 matlab=$6
 mkdir -p "$work"
 marker="$work/interrupt_started" log="$work/interrupt.log"
 rm -f "$marker" "$log"
@@ -16,7 +16,7 @@ QUORVANT_EXAMPLES="$examples" QUORVANT_STARTED_MARKER="$marker" \
   "$octave" --no-gui --norc --no-line-editing -i <"$fifo" >"$log" 2>&1 &
 pid=$!
 exec 3>"$fifo"
-printf '%s\n' "addpath('$mex_dir'); addpath('$examples'); addpath('$tests');" \
+printf '%s\n' "addpath('$mex_dir'); addpath('$matlab'); addpath('$tests');" \
   "mex_interrupt" \
   "printf('v exists: %d\\n', exist('v', 'var'));" \
   "printf('last error: %s\\n', lasterror().identifier);" \

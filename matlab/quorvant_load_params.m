@@ -1,44 +1,36 @@
-function [inputs, names] = quorvant_inputs_from_json (source)
-  % [inputs, names] = quorvant_inputs_from_json (source)
+function params = quorvant_load_params (source)
+  % params = quorvant_load_params (source)
   %
-  % Reads a parameter file and returns the 53 inputs of Quorvant_mex as a
-  % 1x53 cell array, in input order, with their names (a 1x53 cell array of
-  % strings). source is the path of a JSON file, or the decoded JSON text as
-  % a structure as quorvant_json_decode returns it (numbers as strings).
+  % Reads a parameter file and returns its 53 inputs as a structure with one
+  % field per input name (quorvant_input_names), ready for quorvant_run.
+  % source is the path of a JSON file, or the decoded JSON text as a
+  % structure as quorvant_json_decode returns it (numbers as strings).
   %
   % In the file a scalar is a number (or [[x]]), a matrix is a list of rows
   % ([[a, b]] is 1x2, [[a], [b]] is 2x1), an empty matrix is
   % {"size": [rows, cols]}, and the strings "NaN", "Inf" and "-Inf" stand for
-  % the non-finite values. The key "description" is ignored.
+  % the non-finite values. The key "description" is ignored. Every number is
+  % read to the exact double it is written as.
 
-  names = {"caller", "m_w", "threadc", "DATA_atomsr", "I_minvc", "T", "m", "mg", "dia", ...
-           "omegax", "omegay", "omegaz", "ttotal", "center_of_mass", "density", "x_x", ...
-           "enldom", "velguess", "Particlevpar", "collisionguest", "seed", "enhance", "I_m", ...
-           "few", "E_0", "firstfactor", "secondfactor", "colorvector", "charge_value", ...
-           "Force_const", "practdist", "stay_in_box", "t_finalb", "firstfactorb", ...
-           "secondfactorb", "Force_constb", "mixture", "ninteger", "EHSS", "multmax", "maxvel", ...
-           "t_step_multi", "vgas", "Twave", "Efieldmatrix", "totalspace", "totaltime", ...
-           "frequency", "wavelength", "timestep", "timestep2", "to_surface", "velpotincrease"};
-
+  names = quorvant_input_names ();
   if (ischar (source))
-    params = quorvant_json_decode (fileread (source));
+    decoded = quorvant_json_decode (fileread (source));
   else
-    params = source;
+    decoded = source;
   end
 
-  known = [names, {"description"}];
-  present = fieldnames (params);
-  unknown = setdiff (present, known);
+  present = fieldnames (decoded);
+  unknown = setdiff (present, [names, {"description"}]);
   if (! isempty (unknown))
     error ("quorvant:parameterFile", "unknown key \"%s\" in the parameter file", unknown{1});
   end
 
-  inputs = cell (1, numel (names));
+  params = struct ();
   for i = 1:numel (names)
-    if (! isfield (params, names{i}))
+    if (! isfield (decoded, names{i}))
       error ("quorvant:parameterFile", "the parameter file has no input \"%s\"", names{i});
     end
-    inputs{i} = matrix_from_json (params.(names{i}), names{i});
+    params.(names{i}) = matrix_from_json (decoded.(names{i}), names{i});
   end
 end
 

@@ -1,0 +1,150 @@
+// quorvant_summary_mex (params, results, charge, burn_in_ns) -> [text, summary]
+//
+// The command line's summary of a run for Octave and MATLAB: the same code
+// computes it, so the figures are the same. params: a structure with the 53
+// inputs as fields (checked as the positional call checks them), threadc
+// the copy count K of the results; results: a structure with pos_track
+// (3 x S x K) and step_time (S x K), as quorvant_run returns it. charge 0
+// and burn_in_ns below 0 mean the defaults. Returns the text the command
+// line prints and a structure with one field per figure.
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "cli/summary.hpp"
+#include "mex.h"
+#include "mex/input_check.hpp"
+#include "quorvant/console_host.hpp"
+#include "quorvant/quorvant.hpp"
+
+namespace {
+
+using namespace quorvant;
+
+constexpr const char* kName = "quorvant_summary_mex";
+
+[[noreturn]] void reject(const std::string& what) {
+  host_raise_error(kBadInputIdentifier, std::string(kName) + ": " + what);
+}
+
+mexrt::InputDescriptor describe(const mxArray* array) {
+  mexrt::InputDescriptor d;
+  d.class_name = mxGetClassName(array);
+  d.is_complex = mxIsComplex(array);
+  d.is_sparse = mxIsSparse(array);
+  const mwSize* dims = mxGetDimensions(array);
+  d.dims.assign(dims, dims + mxGetNumberOfDimensions(array));
+  if (mxIsDouble(array) && !d.is_complex && !d.is_sparse) d.data = static_cast<double*>(mxGetData(array));
+  return d;
+}
+
+const mxArray* field_of(const mxArray* s, const char* structure, const char* name) {
+  const mxArray* field = mxGetField(s, 0, name);
+  if (field == nullptr) reject(std::string(structure) + " has no field '" + name + "'");
+  return field;
+}
+
+// A real double array of results with numel elements, copied into a
+// result array of the given extents.
+HostArray result_array(const mxArray* results, const char* name, std::vector<std::int64_t> dims,
+                       HostServices& storage) {
+  const mxArray* field = field_of(results, "results", name);
+  std::int64_t numel = 1;
+  for (std::int64_t d : dims) numel *= d;
+  if (!mxIsDouble(field) || mxIsComplex(field) || mxIsSparse(field) ||
+      static_cast<std::int64_t>(mxGetNumberOfElements(field)) != numel) {
+    std::string extents;
+    for (std::int64_t d : dims) extents += (extents.empty() ? "" : "x") + std::to_string(d);
+    reject(std::string("results.") + name + " must be a real double array of " + extents +
+           " elements (fix(ttotal) steps of fix(threadc) copies)");
+  }
+  HostArray array(storage, std::move(dims));
+  if (numel > 0) std::memcpy(array.data(), mxGetData(field), static_cast<std::size_t>(numel) * sizeof(double));
+  return array;
+}
+
+mxArray* figures_structure(const cli::PhysicalSummary& summary) {
+  const std::vector<cli::SummaryFigure> figures = cli::summary_figures(summary);
+  std::vector<const char*> names;
+  for (const cli::SummaryFigure& f : figures) names.push_back(f.name);
+  for (const char* extra : {"constant_field", "charge_source", "burn_in_rule", "warnings"}) names.push_back(extra);
+  mxArray* s = mxCreateStructMatrix(1, 1, static_cast<int>(names.size()), names.data());
+  for (const cli::SummaryFigure& f : figures) mxSetField(s, 0, f.name, mxCreateDoubleScalar(f.value));
+  mxSetField(s, 0, "constant_field", mxCreateLogicalScalar(summary.constant_field));
+  mxSetField(s, 0, "charge_source", mxCreateString(summary.charge_from_atoms ? "atom table" : "--charge"));
+  mxSetField(s, 0, "burn_in_rule", mxCreateString(cli::burn_in_text(summary).c_str()));
+  mxArray* warnings = mxCreateCellMatrix(1, summary.warnings.size());
+  for (std::size_t i = 0; i < summary.warnings.size(); ++i)
+    mxSetCell(warnings, i, mxCreateString(summary.warnings[i].c_str()));
+  mxSetField(s, 0, "warnings", warnings);
+  return s;
+}
+
+void summarise(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  if (nrhs != 4) reject("4 inputs required (params, results, charge, burn_in_ns)");
+  if (nlhs > 2) reject("at most 2 outputs (text, summary)");
+  if (!mxIsStruct(prhs[0]) || mxGetNumberOfElements(prhs[0]) != 1) reject("params must be a scalar structure");
+  if (!mxIsStruct(prhs[1]) || mxGetNumberOfElements(prhs[1]) != 1) reject("results must be a scalar structure");
+  for (int i = 2; i < 4; ++i) {
+    if (!mxIsDouble(prhs[i]) || mxGetNumberOfElements(prhs[i]) != 1) reject("charge and burn_in_ns must be numbers");
+  }
+  const int field_count = mxGetNumberOfFields(prhs[0]);
+  for (int i = 0; i < field_count; ++i) {
+    const char* name = mxGetFieldNameByNumber(prhs[0], i);
+    if (input_number(name) == 0) reject(std::string("params: input '") + name + "' is not one of the inputs");
+  }
+  std::vector<mexrt::InputDescriptor> inputs;
+  for (const InputSpec& input : kInputs) inputs.push_back(describe(field_of(prhs[0], "params", input.name)));
+  ParameterRecord params;
+  mexrt::check_and_bind_inputs(inputs, params);
+  check_preconditions(params);
+
+  const double charge = mxGetScalar(prhs[2]);
+  const double burn_in_ns = mxGetScalar(prhs[3]);
+  cli::SummaryOptions options;
+  if (charge != 0) {
+    if (charge != std::trunc(charge) || std::fabs(charge) > 1000) reject("charge must be a nonzero integer (or 0 for the atom table's)");
+    options.charge = static_cast<int>(charge);
+  }
+  if (burn_in_ns >= 0) options.burn_in_ns = burn_in_ns;
+
+  const std::int64_t K = static_cast<std::int64_t>(std::trunc(params.threadc));
+  const std::int64_t S = static_cast<std::int64_t>(std::trunc(params.ttotal));
+  ConsoleHost storage(nullptr, false);
+  ResultArrays results;
+  results.pos_track = result_array(prhs[1], "pos_track", {3, S, K}, storage);
+  results.step_time = result_array(prhs[1], "step_time", {S, K}, storage);
+  results.copy_finished.assign(static_cast<std::size_t>(K), 1);
+  const cli::PhysicalSummary summary = cli::compute_summary(params, results, options);
+
+  plhs[0] = mxCreateString(cli::format_summary_text(summary).c_str());
+  if (nlhs > 1) plhs[1] = figures_structure(summary);
+}
+
+}  // namespace
+
+extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  // The host's error call does not return: the message is kept in plain
+  // buffers and every other resource is released first.
+  char identifier[128] = {};
+  char message[2048] = {};
+  try {
+    summarise(nlhs, plhs, nrhs, prhs);
+    return;
+  } catch (const quorvant::HostError& e) {
+    std::snprintf(identifier, sizeof identifier, "%s", e.identifier().c_str());
+    std::snprintf(message, sizeof message, "%s", e.what());
+  } catch (const std::bad_alloc&) {
+    std::snprintf(identifier, sizeof identifier, "quorvant:outOfMemory");
+    std::snprintf(message, sizeof message, "%s: out of memory", kName);
+  } catch (const std::exception& e) {
+    std::snprintf(identifier, sizeof identifier, "quorvant:runTime");
+    std::snprintf(message, sizeof message, "%s", e.what());
+  }
+  mexErrMsgIdAndTxt(identifier, "%s", message);
+}

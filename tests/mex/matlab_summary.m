@@ -1,0 +1,53 @@
+% quorvant_summary gives the command line's summary: the same figures as the
+% summary of its result file and the same text as it prints.
+
+examples = getenv ("QUORVANT_EXAMPLES");
+cli = getenv ("QUORVANT_CLI");
+file = fullfile (examples, "default.json");
+params = quorvant_load_params (file);
+printf ("%s", evalc ("r = quorvant_run (params);"));
+
+[s, text] = quorvant_summary (r, params);
+expected = quorvant_json_decode (fileread (getenv ("QUORVANT_CLI_RESULTS"))).summary;
+assert (fieldnames (s), fieldnames (expected));
+for name = fieldnames (expected).'
+  want = expected.(name{1});
+  got = s.(name{1});
+  if (any (strcmp (name{1}, {"charge_source", "burn_in_rule"})))
+    assert (got, want, name{1});
+  elseif (strcmp (name{1}, "warnings"))
+    if (isempty (want))
+      want = cell (1, 0);
+    end
+    assert (got, reshape (cellstr (want), 1, []), name{1});
+  elseif (islogical (want))
+    assert (got, want, name{1});
+  elseif (isempty (want))   % null: no data
+    assert (isnan (got), name{1});
+  else
+    assert (isequal (typecast (got, "uint64"), typecast (str2double (want), "uint64")), name{1});
+  end
+end
+
+% The printed text, also with the summary options, is the command line's.
+function text = cli_summary (cli, file, options)
+  [status, out] = system (sprintf ("\"%s\" run \"%s\" --threads 4 %s", cli, file, options));
+  assert (status, 0);
+  text = out(strfind (out, "--- summary ---"):end);
+end
+assert (text, cli_summary (cli, file, ""));
+assert (evalc ("quorvant_summary (r, params);"), text);
+[~, text] = quorvant_summary (r, params, "charge", 2, "burn_in_ns", 3);
+assert (text, cli_summary (cli, file, "--charge 2 --burn-in 3"));
+
+% Results of fewer copies than the inputs name: the summary is of those.
+few = structfun (@(x) x, r, "UniformOutput", false);
+few.Particlevpar = r.Particlevpar(1:2, :);
+few.collisionguest = r.collisionguest(1:2);
+few.vel_track = r.vel_track(:, :, 1:2); few.pos_track = r.pos_track(:, :, 1:2);
+few.omega_track = r.omega_track(:, :, 1:2); few.step_time = r.step_time(:, 1:2); few.carry_time = r.carry_time(1:2);
+[s2, ~] = quorvant_summary (few, params);
+assert (s2.copies, 2);
+expect_quorvant_error (@() quorvant_summary (setfield (few, "step_time", r.step_time), params), 2, ...
+                       "quorvant:badInput", {"results.step_time"});
+disp ("quorvant_summary matches the command line");
