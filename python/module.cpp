@@ -9,6 +9,8 @@
 #include "cli/embedded_examples.hpp"
 #include "python/exceptions.hpp"
 #include "python/input_dict.hpp"
+#include "python/path_text.hpp"
+#include "python/prepare_call.hpp"
 #include "python/result_object.hpp"
 #include "python/run_call.hpp"
 #include "quorvant/parameter_file.hpp"
@@ -74,12 +76,44 @@ hold the finished copies; an input that is rejected raises
 quorvant.InputError, naming it, before anything runs.)");
 
   module.def(
-      "load_params", [](const std::string& path) { return parameters_to_dict(read_parameter_file(path).record); },
+      "load_params",
+      [](const py::handle& path) { return parameters_to_dict(read_parameter_file(path_text(path)).record); },
       py::arg("path"), "Reads a parameter file (JSON) into a dict for quorvant.run.");
+  module.def(
+      "prepare",
+      [](const py::handle& structure, std::optional<std::string> format, std::string gas,
+         std::optional<std::string> mixture, double temperature, double pressure, std::optional<double> reduced_field,
+         std::optional<double> field, std::string model, std::optional<double> charge, long gas_count, long copies,
+         std::optional<long> steps, std::optional<double> time_ns, double seed, std::optional<double> practdist,
+         const py::object& lj, const py::object& output) {
+        PrepareRequest r{path_text(structure), std::move(format), std::move(gas), std::move(mixture), temperature,
+                         pressure, reduced_field, field, std::move(model), charge, gas_count, copies, steps, time_ns,
+                         seed, practdist, std::nullopt, std::nullopt};
+        if (!lj.is_none()) r.lj_path = path_text(lj);
+        if (!output.is_none()) r.output_path = path_text(output);
+        return prepare_study(r);
+      },
+      py::arg("structure"), py::kw_only(), py::arg("format") = py::none(), py::arg("gas") = "He",
+      py::arg("mixture") = py::none(), py::arg("temperature") = 300.0, py::arg("pressure") = 101325.0,
+      py::arg("reduced_field") = py::none(), py::arg("field") = py::none(), py::arg("model") = "trajectory",
+      py::arg("charge") = py::none(), py::arg("gas_count") = 300, py::arg("copies") = 4,
+      py::arg("steps") = py::none(), py::arg("time_ns") = py::none(), py::arg("seed") = 1.0,
+      py::arg("practdist") = py::none(), py::arg("lj") = py::none(), py::arg("output") = py::none(),
+      R"(Builds the inputs of a study from an ion's structure file, as `quorvant prepare` does.
+
+structure: an .xyz, .pqr or table file (format='xyz', 'pqr' or 'table' when
+  the extension does not tell). The keywords are the command's options:
+  gas ('He' or 'N2'), mixture ('N2=0.1'), temperature (K), pressure (Pa),
+  reduced_field (Td) or field (V/m), model ('sphere', 'hard-sphere',
+  'trajectory'), charge (e), gas_count, copies, steps or time_ns, seed,
+  practdist (A), lj (a CSV file of Lennard-Jones values), output (also
+  write the parameter file there).
+Returns a dict for quorvant.run: the 53 inputs and "description", which
+records where each derived value comes from. Notes go to sys.stderr.)");
   module.def("example", &example, py::arg("name"),
              "The inputs of a built-in example (quorvant.example_names()) as a dict for quorvant.run.");
   module.def("example_names", &example_names, "The names of the built-in examples.");
-  module.def("load_results", &results_of_file, py::arg("path"),
+  module.def("load_results", [](const py::handle& path) { return results_of_file(path_text(path)); }, py::arg("path"),
              "Reads a result file written by `quorvant run --output` (.json or .mat) as a quorvant.Results.");
 
   py::tuple input_names(kInputCount);

@@ -19,6 +19,7 @@
 
 #include "cli/partial_results.hpp"
 #include "cli/progress.hpp"
+#include "cli/run_checks.hpp"
 #include "cli/run_command.hpp"
 #include "cli/summary.hpp"
 #include "io/result_values.hpp"
@@ -149,8 +150,13 @@ class Worker {
 py::object run_study(const py::handle& params, const RunRequest& request) {
   check_request(request);
   OwnedParameters owned = parameters_from_mapping(params, request.copies, kSource);
-  // A bad input is rejected here, before any copy runs.
+  // A bad input is rejected here, before any copy runs, by the command line's checks.
+  cli::check_physical_sense(owned.record);
   check_preconditions(owned.record);
+  const py::object warn = py::module_::import("warnings").attr("warn");
+  for (const std::string& warning : cli::physical_warnings(owned.record)) {
+    warn(std::string(kSource) + ": " + warning, py::handle(PyExc_UserWarning), 2);
+  }
   const cli::SummaryOptions options = summary_options(request);
 
   PythonHost host;

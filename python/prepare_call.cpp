@@ -1,0 +1,111 @@
+// quorvant.prepare: the option checks of the command, then the same study.
+
+#include "python/prepare_call.hpp"
+
+#include <cstdio>
+#include <exception>
+
+#include "cli/output_folder.hpp"
+#include "io/study.hpp"
+#include "python/input_dict.hpp"
+#include "quorvant/parameter_file.hpp"
+#include "quorvant/quorvant.hpp"
+
+namespace py = pybind11;
+
+namespace quorvant::python {
+
+namespace {
+
+constexpr const char* kSource = "quorvant.prepare";
+
+[[noreturn]] void reject(const std::string& what) {
+  host_raise_error(kBadInputIdentifier, std::string(kSource) + ": " + what);
+}
+
+io::IonModel model_of(const std::string& name) {
+  if (name == "sphere") return io::IonModel::sphere;
+  if (name == "hard-sphere" || name == "hard_sphere") return io::IonModel::hard_sphere;
+  if (name == "trajectory") return io::IonModel::trajectory;
+  reject("model must be 'sphere', 'hard-sphere' or 'trajectory' (it is '" + name + "')");
+}
+
+io::StructureFormat format_of(const PrepareRequest& request) {
+  if (request.format) {
+    if (*request.format == "xyz") return io::StructureFormat::xyz;
+    if (*request.format == "pqr") return io::StructureFormat::pqr;
+    if (*request.format == "table") return io::StructureFormat::table;
+    reject("format must be 'xyz', 'pqr' or 'table' (it is '" + *request.format + "')");
+  }
+  io::StructureFormat format;
+  if (!io::format_from_extension(request.structure_path, format)) {
+    reject(request.structure_path + ": cannot tell the layout from the file name (.xyz or .pqr); give "
+                                    "format='xyz', 'pqr' or 'table'");
+  }
+  return format;
+}
+
+// The ranges the command line's options enforce.
+void check_ranges(const PrepareRequest& request) {
+  if (request.gas_count < 1 || request.gas_count > kMaxGasMolecules) {
+    reject("gas_count must lie between 1 and " + std::to_string(kMaxGasMolecules));
+  }
+  if (request.copies < 1 || request.copies > kMaxCopies) reject("copies must lie between 1 and " + std::to_string(kMaxCopies));
+  if (request.steps && (*request.steps < 1 || *request.steps > 100000000L)) reject("steps must lie between 1 and 100000000");
+  if (request.steps && request.time_ns) reject("give steps or time_ns, not both");
+  if (request.reduced_field && request.field) reject("give reduced_field or field, not both");
+}
+
+void set_mixture(io::StudyOptions& study, const std::string& mixture) {
+  const std::size_t eq = mixture.find('=');
+  if (eq == std::string::npos) reject("mixture must be 'GAS=FRACTION' (for example 'N2=0.1')");
+  study.second_gas = mixture.substr(0, eq);
+  try {
+    std::size_t used = 0;
+    study.second_fraction = std::stod(mixture.substr(eq + 1), &used);
+    if (used != mixture.size() - eq - 1) throw std::invalid_argument("trailing text");
+  } catch (const std::exception&) {
+    reject("mixture: '" + mixture.substr(eq + 1) + "' is not a fraction");
+  }
+}
+
+}  // namespace
+
+py::dict prepare_study(const PrepareRequest& request) {
+  check_ranges(request);
+  if (request.output_path) cli::check_output_folder(*request.output_path, "parameter file");
+  io::StudyOptions study;
+  study.gas = request.gas;
+  if (request.mixture) set_mixture(study, *request.mixture);
+  study.temperature = request.temperature;
+  study.pressure = request.pressure;
+  study.reduced_field = request.reduced_field;
+  study.field = request.field;
+  study.model = model_of(request.model);
+  study.charge = request.charge;
+  study.gas_count = request.gas_count;
+  study.copies = request.copies;
+  study.steps = request.steps;
+  study.time_ns = request.time_ns;
+  study.seed = request.seed;
+  study.practdist = request.practdist;
+  study.command = std::string(kSource) + "('" + request.structure_path + "', ...)";
+  if (request.lj_path) {
+    for (const io::LennardJonesEntry& entry : io::read_lennard_jones_csv(*request.lj_path)) {
+      study.lennard_jones.push_back(entry);
+    }
+    study.lennard_jones_source = "built-in table with the entries of " + *request.lj_path;
+  }
+  const io::Structure structure = io::read_structure_file(request.structure_path, format_of(request));
+  const io::PreparedStudy prepared = io::prepare_study(structure, study);
+  py::object err = py::module_::import("sys").attr("stderr");
+  for (const std::string& note : prepared.notes) err.attr("write")("quorvant: note: " + note + "\n");
+  if (request.output_path) {
+    write_parameter_file(*request.output_path, prepared.inputs.record, prepared.inputs.description);
+  }
+  py::dict params = parameters_to_dict(prepared.inputs.record);
+  params["description"] = prepared.inputs.description;
+  return params;
+}
+
+}  // namespace quorvant::python

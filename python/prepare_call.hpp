@@ -1,0 +1,36 @@
+#pragma once
+// quorvant.prepare: the inputs of a study built from an ion's structure file
+// and the conditions of the experiment, as `quorvant prepare` builds them.
+
+#include <pybind11/pybind11.h>
+
+#include <optional>
+#include <string>
+
+namespace quorvant::python {
+
+struct PrepareRequest {
+  std::string structure_path;
+  std::optional<std::string> format;     // xyz, pqr or table; None: from the extension
+  std::string gas = "He";
+  std::optional<std::string> mixture;    // GAS=FRACTION
+  double temperature = 300;
+  double pressure = 101325;
+  std::optional<double> reduced_field;
+  std::optional<double> field;
+  std::string model = "trajectory";
+  std::optional<double> charge;
+  long gas_count = 300;
+  long copies = 4;
+  std::optional<long> steps;
+  std::optional<double> time_ns;
+  double seed = 1;
+  std::optional<double> practdist;
+  std::optional<std::string> lj_path;
+  std::optional<std::string> output_path;  // also write the parameter file here
+};
+
+// A dict of the 53 inputs and "description" (where each value comes from).
+pybind11::dict prepare_study(const PrepareRequest& request);
+
+}  // namespace quorvant::python

@@ -1,0 +1,70 @@
+"""quorvant.prepare builds the inputs `quorvant prepare` writes, bit for bit,
+and its faults raise quorvant.InputError."""
+
+import subprocess
+
+import pytest
+
+import quorvant
+from conftest import CLI, EXAMPLES, same_bits
+
+CASES = [
+    # (structure file, keywords of quorvant.prepare, the same as command-line options)
+    ("methylammonium.xyz", {}, []),
+    ("methylammonium.pqr", {"gas": "N2", "model": "hard-sphere", "copies": 2, "steps": 50},
+     ["--gas", "N2", "--model", "hard-sphere", "--copies", "2", "--steps", "50"]),
+    ("hydronium.xyz", {"charge": 1, "mixture": "N2=0.1", "temperature": 350.0, "reduced_field": 20.0, "time_ns": 5.0},
+     ["--charge", "1", "--mixture", "N2=0.1", "--temperature", "350", "--reduced-field", "20", "--time", "5"]),
+    ("tetramethylammonium.txt", {"format": "table", "charge": 1, "model": "sphere", "seed": 7.0, "gas_count": 50},
+     ["--format", "table", "--charge", "1", "--model", "sphere", "--seed", "7", "--gas-count", "50"]),
+]
+
+
+@pytest.mark.parametrize("structure, keywords, options", CASES, ids=[c[0] for c in CASES])
+def test_prepare_gives_the_command_line_inputs(structure, keywords, options, tmp_path):
+    if not CLI:
+        pytest.skip("QUORVANT_CLI is not set")
+    out = tmp_path / "cli.json"
+    subprocess.run([CLI, "prepare", str(EXAMPLES / structure), *options, "--output", str(out)],
+                   check=True, capture_output=True)
+    ours = quorvant.prepare(EXAMPLES / structure, output=tmp_path / "ours.json", **keywords)
+    theirs = quorvant.load_params(out)
+    written = quorvant.load_params(tmp_path / "ours.json")
+    assert list(ours) == list(quorvant.input_names) + ["description"]
+    for name in quorvant.input_names:
+        assert same_bits(ours[name], theirs[name]), name
+        assert same_bits(ours[name], written[name]), name
+    assert "Prepared by: quorvant.prepare(" in ours["description"]
+
+
+def test_a_prepared_study_runs():
+    params = quorvant.prepare(EXAMPLES / "methylammonium.xyz", model="hard-sphere", copies=2, steps=40)
+    r = quorvant.run(params, threads=2)
+    assert r.vel_track.shape == (3, 40, 2) and r.complete
+
+
+@pytest.mark.parametrize("keywords, words", [
+    ({"gas": "Xe"}, "unknown gas 'Xe'"),
+    ({"model": "soft"}, "model must be"),
+    ({"steps": 10, "time_ns": 1.0}, "give steps or time_ns, not both"),
+    ({"reduced_field": 10.0, "field": 1e5}, "give reduced_field or field, not both"),
+    ({"copies": 300}, "copies must lie between 1 and 256"),
+    ({"mixture": "N2"}, "mixture must be 'GAS=FRACTION'"),
+    ({"format": "cif"}, "format must be"),
+])
+def test_prepare_faults_are_input_errors(keywords, words):
+    with pytest.raises(quorvant.InputError, match=words):
+        quorvant.prepare(EXAMPLES / "methylammonium.xyz", **keywords)
+
+
+def test_run_applies_the_command_lines_checks_of_physical_sense():
+    params = quorvant.example("hard_sphere")
+    params["m_w"] = 0.0
+    with pytest.raises(quorvant.InputError) as caught:
+        quorvant.run(params)
+    assert caught.value.input == "m_w"
+    params = quorvant.example("hard_sphere")
+    params["threadc"], params["ttotal"] = 1.0, 5.0
+    params["I_minvc"] = params["I_minvc"] * 2
+    with pytest.warns(UserWarning, match="I_minvc"):
+        quorvant.run(params, threads=1)
