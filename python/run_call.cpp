@@ -171,6 +171,9 @@ py::object run_study(const py::handle& params, const RunRequest& request) {
     } catch (py::error_already_set& error) {
       python_error.emplace(std::move(error));
       host.request_interrupt();
+    } catch (...) {
+      host.request_interrupt();  // the worker stops before it is joined
+      throw;
     }
   };
   {
