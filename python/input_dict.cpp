@@ -92,6 +92,10 @@ OwnedParameters parameters_from_mapping(const py::handle& params, std::optional<
   if (!py::isinstance<py::dict>(params) && !py::hasattr(params, "keys")) {
     host_raise_error(kBadInputIdentifier, source + ": the inputs must be a dict of input names to values");
   }
+  if (copies && (*copies < 0 || *copies > kMaxCopies)) {
+    host_raise_error(kBadInputIdentifier, source + ": copies must lie between 0 and " + std::to_string(kMaxCopies) +
+                                              " (it is " + std::to_string(*copies) + ")");
+  }
   const py::object keys = params.attr("keys")();
   for (const py::handle key : keys) {
     if (!py::isinstance<py::str>(key)) {
@@ -118,14 +122,7 @@ OwnedParameters parameters_from_mapping(const py::handle& params, std::optional<
     }
     store_input(owned, input, matrix_from_value(params[key], input, source));
   }
-  if (copies) {
-    if (*copies < 0 || *copies > kMaxCopies) {
-      host_raise_error(kBadInputIdentifier, source + ": copies must lie between 0 and " +
-                                                std::to_string(kMaxCopies) + " (it is " +
-                                                std::to_string(*copies) + ")");
-    }
-    cli::size_batch(owned, *copies);
-  }
+  if (copies) cli::size_batch(owned, *copies);
   return owned;
 }
 

@@ -88,10 +88,13 @@ def test_copies_sizes_the_run():
         assert same_bits(ours[name], full[name]), name
 
 
-def test_results_are_not_copies_of_a_buffer_the_caller_holds():
+def test_the_callers_in_out_arrays_are_left_alone_and_results_are_handed_over():
     params = small_study()
     buffer = params["Particlevpar"]
     ours = quorvant.run(params, threads=2)
     assert not np.shares_memory(buffer, ours.Particlevpar)
-    assert np.all(buffer == 0)  # the caller's array is left alone
+    assert np.all(buffer == 0)
     assert np.all(ours.Particlevpar != 0)
+    # The step histories are the storage the simulation wrote, not copies of it.
+    for name in quorvant.result_names:
+        assert not ours[name].flags["OWNDATA"] and type(ours[name].base).__name__ == "PyCapsule", name
