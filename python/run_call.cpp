@@ -189,10 +189,11 @@ py::object run_study(const py::handle& params, const RunRequest& request) {
       } catch (const HostError& error) {
         if (results.copy_finished.empty()) raise_host_error(error);  // nothing ran
         if (!python_error) {
-          cli::blank_unfinished_copies(owned.record, results);
+          // As the command line: the summary of the finished copies, the others marked NaN.
           std::optional<cli::PhysicalSummary> summary;
           if (!finished_copy_numbers(results).empty())
             summary = cli::summary_of_finished(owned.record, results, options);
+          cli::blank_unfinished_copies(owned.record, results);
           raise_host_error(error, results_of_run(owned, results, host, summary));
         }
       }
