@@ -1,5 +1,5 @@
 """The interpreter lock is released while a run computes: two studies in two
-Python threads take about the time of one."""
+Python threads take about the time of one, not of two one after the other."""
 
 import threading
 import time
@@ -19,10 +19,9 @@ def timed(function):
 
 
 def test_two_threads_run_two_studies_in_about_the_time_of_one():
-    quorvant.run(study(), threads=1)  # warm up
-    alone = {}
-    one = timed(lambda: alone.setdefault("r", quorvant.run(study(), threads=1)))
-    assert one > 0.3, "the study is too short to time"
+    alone = quorvant.run(study(), threads=1)  # also warms up
+    one_after_the_other = timed(lambda: (quorvant.run(study(), threads=1), quorvant.run(study(), threads=1)))
+    assert one_after_the_other > 0.6, "the studies are too short to time"
 
     together = [None, None]
 
@@ -36,8 +35,11 @@ def test_two_threads_run_two_studies_in_about_the_time_of_one():
         for t in threads:
             t.join()
 
-    two = timed(both)
-    assert two < 1.6 * one, f"two studies took {two:.2f} s, one alone {one:.2f} s"
+    # The better of two tries, against a machine busy with other work.
+    side_by_side = min(timed(both), timed(both))
+    # With the lock held they would take as long as one after the other.
+    assert side_by_side < 0.8 * one_after_the_other, (
+        f"two studies side by side took {side_by_side:.2f} s, one after the other {one_after_the_other:.2f} s")
     for r in together:
         for name in quorvant.result_names:
-            assert same_bits(r[name], alone["r"][name]), name
+            assert same_bits(r[name], alone[name]), name
