@@ -7,6 +7,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/summary.hpp"
 #include "io/result_reader.hpp"
@@ -22,6 +24,7 @@ struct ResultsObject {
   std::string summary_text;       // the command line's text summary ("" without one)
   pybind11::list finished_copies; // 1-based copy numbers
   bool complete = true;
+  std::string summary_json;       // the summary as the JSON result file holds it ("" without one)
 };
 
 void add_results_class(pybind11::module_& module);
@@ -33,5 +36,9 @@ pybind11::object results_of_run(OwnedParameters& owned, ResultArrays& results, c
 
 // The results read back from a .json or .mat result file.
 pybind11::object results_of_file(const std::string& path);
+
+// Writes a result file as `quorvant run --output` does: the format from the
+// extension (.json or .mat).
+void save_results(const ResultsObject& results, const std::string& path);
 
 }  // namespace quorvant::python

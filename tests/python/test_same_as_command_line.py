@@ -36,6 +36,31 @@ def test_one_thread_gives_the_console_lines_in_order(tmp_path):
     assert len(ours.console) == 2 + 2 * 4
 
 
+@pytest.mark.parametrize("extension", ["json", "mat"])
+def test_saved_result_file_is_the_command_lines_byte_for_byte(extension, tmp_path):
+    path = EXAMPLES / "hard_sphere.json"
+    run_cli(path, tmp_path / f"cli.{extension}", threads=1)
+    ours = quorvant.run(quorvant.load_params(path), threads=1)
+    ours.save(tmp_path / f"ours.{extension}")
+    assert (tmp_path / f"ours.{extension}").read_bytes() == (tmp_path / f"cli.{extension}").read_bytes()
+    # Read back and written again in the other format: the other file of the command line.
+    other = "mat" if extension == "json" else "json"
+    run_cli(path, tmp_path / f"cli.{other}", threads=1)
+    back = quorvant.load_results(tmp_path / f"cli.{extension}")
+    assert back.finished_copies == [1, 2, 3, 4] and back.complete
+    back.save(tmp_path / f"again.{other}")
+    again = quorvant.load_results(tmp_path / f"again.{other}")
+    theirs = quorvant.load_results(tmp_path / f"cli.{other}")
+    for name in quorvant.result_names:
+        assert same_bits(again[name], theirs[name]), name
+    # A MAT-file holds the summary's figures (null as NaN), not its words.
+    mat_summary = again.summary if other == "mat" else back.summary
+    json_summary = theirs.summary if other == "mat" else again.summary
+    for figure, value in mat_summary.items():
+        json_value = json_summary[figure]
+        assert same_bits(value, np.nan if json_value is None else float(json_value)), figure
+
+
 def test_mat_result_file_reads_back_the_same_arrays(tmp_path):
     params = small_study()
     path = tmp_path / "small.json"
