@@ -2,9 +2,10 @@
 #
 #   cmake -DROOT=<source folder> -P cmake/CheckLayers.cmake
 #
-# Reads every #include "..." of the sources and headers under ROOT/src and
-# ROOT/apps. A file in src/<layer>/ belongs to <layer>, a file in apps/cli/ to
-# cli. An include by path ("motion/events.hpp") names the layer it reaches;
+# Reads every #include "..." of the sources and headers under ROOT/src,
+# ROOT/apps, ROOT/python and ROOT/matlab. A file in src/<layer>/ belongs to
+# <layer>, a file in apps/cli/ to cli, one in python/ or matlab/ to that
+# front end. An include by path ("motion/events.hpp") names the layer it reaches;
 # the public API (include/quorvant/) may be included by every layer. An
 # include of a project header by its bare name ("events.hpp") is refused too:
 # it would hide which layer the code comes from. Fails naming every file and
@@ -26,11 +27,14 @@ set(uses_driver flight collision motion numerics host)
 set(uses_io driver flight collision motion numerics host)
 set(uses_mex io driver flight collision motion numerics host)
 set(uses_cli mex io driver flight collision motion numerics host)
-set(layers numerics host motion collision flight driver io mex cli)
+set(uses_python cli mex io driver flight collision motion numerics host)
+set(uses_matlab cli mex io driver flight collision motion numerics host)
+set(layers numerics host motion collision flight driver io mex cli python matlab)
 
 file(GLOB_RECURSE files RELATIVE ${ROOT}
      ${ROOT}/src/*.cpp ${ROOT}/src/*.hpp ${ROOT}/src/*.h
-     ${ROOT}/apps/*.cpp ${ROOT}/apps/*.hpp ${ROOT}/apps/*.h)
+     ${ROOT}/apps/*.cpp ${ROOT}/apps/*.hpp ${ROOT}/apps/*.h
+     ${ROOT}/python/*.cpp ${ROOT}/python/*.hpp ${ROOT}/matlab/*.cpp ${ROOT}/matlab/*.hpp)
 list(SORT files)
 set(faults "")
 set(checked 0)
@@ -38,6 +42,8 @@ foreach(file ${files})
   if(file MATCHES "^src/([^/]+)/")
     set(layer ${CMAKE_MATCH_1})
   elseif(file MATCHES "^apps/([^/]+)/")
+    set(layer ${CMAKE_MATCH_1})
+  elseif(file MATCHES "^(python|matlab)/")
     set(layer ${CMAKE_MATCH_1})
   else()
     list(APPEND faults "${file}: not inside a layer folder")
