@@ -59,7 +59,10 @@ HostArray result_array(const mxArray* results, const char* name, std::vector<std
   if (!mxIsDouble(field) || mxIsComplex(field) || mxIsSparse(field) ||
       static_cast<std::int64_t>(mxGetNumberOfElements(field)) != numel) {
     std::string extents;
-    for (std::int64_t d : dims) extents += (extents.empty() ? "" : "x") + std::to_string(d);
+    for (std::int64_t d : dims) {
+      if (!extents.empty()) extents += 'x';
+      extents += std::to_string(d);
+    }
     reject(std::string("results.") + name + " must be a real double array of " + extents +
            " elements (fix(ttotal) steps of fix(threadc) copies)");
   }

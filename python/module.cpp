@@ -25,7 +25,10 @@ py::dict example(const std::string& name) {
   const cli::EmbeddedExample* found = cli::find_embedded_example(name);
   if (found == nullptr) {
     std::string names;
-    for (const cli::EmbeddedExample& e : cli::embedded_examples()) names += (names.empty() ? "" : ", ") + std::string(e.name);
+    for (const cli::EmbeddedExample& e : cli::embedded_examples()) {
+      if (!names.empty()) names += ", ";
+      names += e.name;
+    }
     host_raise_error(kBadInputIdentifier, "quorvant.example: no example named '" + name + "' (there are: " + names + ")");
   }
   return parameters_to_dict(parse_parameters(std::string(found->text), std::string(found->name)).record);
