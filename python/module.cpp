@@ -54,11 +54,13 @@ PYBIND11_MODULE(quorvant, module) {
   module.def(
       "run",
       [](const py::handle& params, std::optional<int> threads, py::object progress, std::optional<std::int64_t> copies,
-         std::optional<int> charge, std::optional<double> burn_in_ns) {
-        return run_study(params, RunRequest{threads, std::move(progress), copies, charge, burn_in_ns});
+         std::optional<int> charge, std::optional<double> burn_in_ns, std::string rotation) {
+        return run_study(params,
+                         RunRequest{threads, std::move(progress), copies, charge, burn_in_ns, std::move(rotation)});
       },
       py::arg("params"), py::arg("threads") = py::none(), py::arg("progress") = false, py::arg("copies") = py::none(),
       py::kw_only(), py::arg("charge") = py::none(), py::arg("burn_in_ns") = py::none(),
+      py::arg("rotation") = "written",
       R"(Runs the simulation and returns a quorvant.Results.
 
 params: a dict with the inputs by name (quorvant.input_names): numbers for
@@ -72,6 +74,8 @@ copies: run this many copies instead of threadc (Particlevpar and
   collisionguest are then sized for them and may be left out).
 charge, burn_in_ns: the summary's charge state and burn-in, as the
   command line's --charge and --burn-in.
+rotation: the rotation scheme of the molecular ion, 'written' (the model's
+  own) or 'conserving', as the command line's --rotation.
 
 The interpreter lock is released while the copies run. Ctrl-C stops the
 run and raises quorvant.Interrupted (a KeyboardInterrupt) whose results

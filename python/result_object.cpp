@@ -92,6 +92,10 @@ void read_mat_copies(const std::string& path, ResultsObject& r) {
     const auto* k = static_cast<const double*>(finished->data);
     for (std::size_t i = 0; i < finished->nbytes / sizeof(double); ++i) r.finished_copies.append(static_cast<std::int64_t>(k[i]));
   }
+  MatVar rotation(Mat_VarRead(mat.get(), "rotation"));
+  if (rotation && rotation->class_type == MAT_C_CHAR && rotation->data != nullptr) {
+    r.rotation.assign(static_cast<const char*>(rotation->data), rotation->nbytes);
+  }
   MatVar complete(Mat_VarRead(mat.get(), "complete"));
   if (complete && complete->class_type == MAT_C_DOUBLE && complete->data != nullptr && complete->nbytes >= sizeof(double)) {
     r.complete = *static_cast<const double*>(complete->data) == 1;
@@ -132,6 +136,7 @@ void save_results(const ResultsObject& r, const std::string& path) {
   HostArray* created[] = {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time,
                           &results.carry_time};
   for (std::size_t i = 0; i < 5; ++i) *created[i] = host_copy(values[i + 2], storage);
+  results.rotation = r.rotation == "conserving" ? RotationScheme::conserving : RotationScheme::written;
   const std::size_t K = values[6].ndim() == 2 ? static_cast<std::size_t>(values[6].shape(1)) : 0;
   results.copy_finished.assign(K, 0);
   for (const py::handle k : r.finished_copies) {
@@ -185,6 +190,10 @@ void add_results_class(py::module_& module) {
       .def_readonly("summary_text", &ResultsObject::summary_text, "The summary as the command line prints it")
       .def_readonly("finished_copies", &ResultsObject::finished_copies, "1-based numbers of the finished copies")
       .def_readonly("complete", &ResultsObject::complete, "Whether every copy finished")
+      .def_readonly("rotation", &ResultsObject::rotation, "The rotation scheme of the run: written or conserving")
+      .def_readonly("quat_track", &ResultsObject::quat_track,
+                    "The ion's orientation quaternion after every step (4 x S x K, scalar part first) in "
+                    "molecular mode, else None; not among the 7 results, not in the result files")
       .def_property_readonly("arrays", [](const ResultsObject& r) { return py::dict(r.arrays); },
                              "The result arrays by name, in output order")
       .def(
@@ -210,6 +219,8 @@ py::object results_of_run(OwnedParameters& owned, ResultArrays& results, const P
   HostArray* created[] = {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time,
                           &results.carry_time};
   for (std::size_t i = 0; i < 5; ++i) r.arrays[kResultNames[i + 2]] = adopt_host_array(*created[i]);
+  r.quat_track = results.quat_track.numel() > 0 ? py::object(adopt_host_array(results.quat_track)) : py::object(py::none());
+  r.rotation = rotation_scheme_name(results.rotation);
   for (const std::string& line : host.lines()) r.console.append(line);
   if (summary) {
     r.summary_json = cli::format_summary_json(*summary);
@@ -232,6 +243,7 @@ py::object results_of_file(const std::string& path) {
     if (it != loaded.end()) r.arrays[name] = adopt_vector(std::move(it->second.data), it->second.dims);
   }
   r.summary = py::none();
+  r.quat_track = py::none();
   if (result_format_for(path) == ResultFormat::json) {
     // read_result_file has checked the file; the other members are optional.
     std::ifstream in(path);
@@ -247,6 +259,7 @@ py::object results_of_file(const std::string& path) {
       if (doc.contains("finished_copies"))
         for (const auto& k : doc["finished_copies"]) r.finished_copies.append(k.get<std::int64_t>());
       if (doc.contains("complete")) r.complete = doc["complete"].get<bool>();
+      if (doc.contains("rotation") && doc["rotation"].is_string()) r.rotation = doc["rotation"].get<std::string>();
     }
   } else {
     const cli::SummaryValues values = cli::read_summary_values(path);

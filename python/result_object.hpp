@@ -25,6 +25,8 @@ struct ResultsObject {
   pybind11::list finished_copies; // 1-based copy numbers
   bool complete = true;
   std::string summary_json;       // the summary as the JSON result file holds it ("" without one)
+  std::string rotation = "written";  // the rotation scheme that ran
+  pybind11::object quat_track;    // 4 x S x K orientation history (molecular mode), or None
 };
 
 void add_results_class(pybind11::module_& module);

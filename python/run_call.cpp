@@ -9,6 +9,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -53,6 +54,18 @@ void check_request(const RunRequest& request) {
   if (request.burn_in_ns && !(std::isfinite(*request.burn_in_ns) && *request.burn_in_ns >= 0)) {
     reject_option("burn_in_ns must be a finite number of nanoseconds, at least 0");
   }
+  if (request.rotation != "written" && request.rotation != "conserving") {
+    reject_option("rotation must be 'written' or 'conserving' (it is '" + request.rotation + "')");
+  }
+}
+
+// As the command line: the rotation scheme asked for, and the orientation
+// history for the summary's rotational temperature.
+SimulationOptions simulation_options(const RunRequest& request) {
+  SimulationOptions simulation;
+  simulation.rotation = request.rotation == "conserving" ? RotationScheme::conserving : RotationScheme::written;
+  simulation.record_orientation = true;
+  return simulation;
 }
 
 cli::SummaryOptions summary_options(const RunRequest& request) {
@@ -105,15 +118,28 @@ class ProgressDisplay {
   std::chrono::steady_clock::time_point drawn_{};
 };
 
+// NaN over the results of the copies that did not finish, as the command
+// line marks them, and over their orientation history.
+void blank_unfinished(ParameterRecord& params, ResultArrays& results) {
+  cli::blank_unfinished_copies(params, results);
+  if (results.quat_track.numel() == 0) return;
+  const std::size_t per_copy = results.quat_track.numel() / results.copy_finished.size();
+  for (std::size_t k = 0; k < results.copy_finished.size(); ++k) {
+    if (results.copy_finished[k] != 0) continue;
+    std::fill_n(results.quat_track.data() + per_copy * k, per_copy, std::nan(""));
+  }
+}
+
 // The simulation on its own thread.
 class Worker {
  public:
-  Worker(ParameterRecord& params, PythonHost& host, ResultArrays& results, std::optional<int> threads)
-      : thread_([this, &params, &host, &results, threads] {
+  Worker(ParameterRecord& params, PythonHost& host, ResultArrays& results, std::optional<int> threads,
+         SimulationOptions options)
+      : thread_([this, &params, &host, &results, threads, options] {
           // Each thread has its own OpenMP thread count; this one starts the parallel loop.
           if (threads) omp_set_num_threads(*threads);
           try {
-            Quorvant(params, host, results);
+            Quorvant(params, host, results, options);
           } catch (...) {
             failure_ = std::current_exception();
           }
@@ -177,7 +203,7 @@ py::object run_study(const py::handle& params, const RunRequest& request) {
     }
   };
   {
-    Worker worker(owned.record, host, results, request.threads);
+    Worker worker(owned.record, host, results, request.threads, simulation_options(request));
     while (!worker.wait_a_while()) handle_python(false);
     worker.join();
     handle_python(true);
@@ -193,7 +219,7 @@ py::object run_study(const py::handle& params, const RunRequest& request) {
           std::optional<cli::PhysicalSummary> summary;
           if (!finished_copy_numbers(results).empty())
             summary = cli::summary_of_finished(owned.record, results, options);
-          cli::blank_unfinished_copies(owned.record, results);
+          blank_unfinished(owned.record, results);
           raise_host_error(error, results_of_run(owned, results, host, summary));
         }
       }
@@ -205,7 +231,7 @@ py::object run_study(const py::handle& params, const RunRequest& request) {
     summary = cli::summary_of_finished(owned.record, results, options);
   }
   const bool complete = finished_copy_numbers(results).size() == results.copy_finished.size();
-  if (!complete) cli::blank_unfinished_copies(owned.record, results);
+  if (!complete) blank_unfinished(owned.record, results);
   const std::size_t finished = finished_copy_numbers(results).size();
   const std::size_t copies = results.copy_finished.size();
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace quorvant::python {
 
@@ -15,6 +16,7 @@ struct RunRequest {
   std::optional<std::int64_t> copies;    // None: threadc of the inputs
   std::optional<int> charge;             // the summary's charge state; None: from the atom table
   std::optional<double> burn_in_ns;      // the summary's burn-in; None: the default share
+  std::string rotation = "written";      // rotation scheme of the molecular ion: written or conserving
 };
 
 pybind11::object run_study(const pybind11::handle& params, const RunRequest& request);

@@ -18,13 +18,17 @@ CLI = os.environ.get("QUORVANT_CLI", "")
 EXAMPLES = Path(os.environ.get("QUORVANT_EXAMPLES", Path(__file__).resolve().parents[2] / "examples"))
 
 
-def run_cli(params_path, output_path, threads):
-    """Runs `quorvant run` and returns the summary object it prints."""
+def run_cli(params_path, output_path, threads, *options, summary="json"):
+    """Runs `quorvant run`; returns the summary object it prints (summary="json")
+    or its text summary (summary="text")."""
     if not CLI:
         pytest.skip("QUORVANT_CLI is not set")
     done = subprocess.run(
-        [CLI, "run", str(params_path), "--output", str(output_path), "--threads", str(threads), "--summary", "json"],
+        [CLI, "run", str(params_path), "--output", str(output_path), "--threads", str(threads), "--summary", summary,
+         *options],
         check=True, capture_output=True, text=True)
+    if summary == "text":
+        return done.stdout[done.stdout.index("--- summary ---"):]
     return json.loads(done.stdout.splitlines()[-1])
 
 

@@ -8,13 +8,15 @@ import quorvant
 from conftest import EXAMPLES, parameter_file_text, run_cli, same_bits, small_study
 
 
-@pytest.mark.parametrize("example", ["default", "hard_sphere", "trajectory"])
-def test_results_equal_the_command_line(example, tmp_path):
+@pytest.mark.parametrize("example, rotation", [("default", "written"), ("hard_sphere", "written"),
+                                               ("trajectory", "written"), ("hard_sphere", "conserving")])
+def test_results_equal_the_command_line(example, rotation, tmp_path):
     path = EXAMPLES / f"{example}.json"
-    cli_summary = run_cli(path, tmp_path / "cli.json", threads=4)
+    cli_text = run_cli(path, tmp_path / "cli.json", 4, "--rotation", rotation, summary="text")
     cli = quorvant.load_results(str(tmp_path / "cli.json"))
+    cli_summary = cli.summary  # the object `--summary json` prints
 
-    ours = quorvant.run(quorvant.load_params(str(path)), threads=4)
+    ours = quorvant.run(quorvant.load_params(str(path)), threads=4, rotation=rotation)
 
     assert list(ours.keys()) == list(quorvant.result_names)
     for name in quorvant.result_names:
@@ -22,7 +24,13 @@ def test_results_equal_the_command_line(example, tmp_path):
         assert ours[name].flags["F_CONTIGUOUS"]
     # The order of the lines follows the threads; the lines do not.
     assert sorted(ours.console) == sorted(cli.console)
-    assert ours.summary == cli_summary == cli.summary
+    assert ours.summary == cli_summary
+    assert list(ours.summary) == list(cli_summary)
+    assert ours.summary_text == cli_text
+    assert ours.rotation == cli.rotation == rotation
+    if example != "default":  # molecular mode: the orientation history the summary's T_rot comes from
+        assert ours.quat_track.shape == (4,) + ours.vel_track.shape[1:]
+        assert "rotational temperature T_rot" in ours.summary_text and "n/a" not in ours.summary_text
     assert ours.finished_copies == cli.finished_copies == [1, 2, 3, 4]
     assert ours.complete and cli.complete
 
@@ -36,18 +44,18 @@ def test_one_thread_gives_the_console_lines_in_order(tmp_path):
     assert len(ours.console) == 2 + 2 * 4
 
 
-@pytest.mark.parametrize("extension", ["json", "mat"])
-def test_saved_result_file_is_the_command_lines_byte_for_byte(extension, tmp_path):
+@pytest.mark.parametrize("extension, rotation", [("json", "written"), ("mat", "written"), ("mat", "conserving")])
+def test_saved_result_file_is_the_command_lines_byte_for_byte(extension, rotation, tmp_path):
     path = EXAMPLES / "hard_sphere.json"
-    run_cli(path, tmp_path / f"cli.{extension}", threads=1)
-    ours = quorvant.run(quorvant.load_params(path), threads=1)
+    run_cli(path, tmp_path / f"cli.{extension}", 1, "--rotation", rotation)
+    ours = quorvant.run(quorvant.load_params(path), threads=1, rotation=rotation)
     ours.save(tmp_path / f"ours.{extension}")
     assert (tmp_path / f"ours.{extension}").read_bytes() == (tmp_path / f"cli.{extension}").read_bytes()
     # Read back and written again in the other format: the other file of the command line.
     other = "mat" if extension == "json" else "json"
-    run_cli(path, tmp_path / f"cli.{other}", threads=1)
+    run_cli(path, tmp_path / f"cli.{other}", 1, "--rotation", rotation)
     back = quorvant.load_results(tmp_path / f"cli.{extension}")
-    assert back.finished_copies == [1, 2, 3, 4] and back.complete
+    assert back.finished_copies == [1, 2, 3, 4] and back.complete and back.rotation == rotation
     back.save(tmp_path / f"again.{other}")
     again = quorvant.load_results(tmp_path / f"again.{other}")
     theirs = quorvant.load_results(tmp_path / f"cli.{other}")
