@@ -40,6 +40,33 @@ assert (evalc ("quorvant_summary (r, params);"), text);
 [~, text] = quorvant_summary (r, params, "charge", 2, "burn_in_ns", 3);
 assert (text, cli_summary (cli, file, "--charge 2 --burn-in 3"));
 
+% Molecular mode: the same figures. The positional call returns no
+% orientation history, so the text gives no rotational temperature there;
+% the lines before it are the command line's.
+molecular = fullfile (examples, "hard_sphere.json");
+mparams = quorvant_load_params (molecular);
+mfile = molecular;
+printf ("%s", evalc ("mr = quorvant_run (mparams);"));
+[ms, mtext] = quorvant_summary (mr, mparams);
+cli_text = cli_summary (cli, mfile, "");
+cut = strfind (cli_text, "rotation scheme");
+assert (strncmp (mtext, cli_text, cut - 1));
+assert (! isempty (strfind (mtext, "rotational temperature T_rot   n/a (no orientation history)")));
+[status, out] = system (sprintf ("\"%s\" run \"%s\" --threads 4 --summary json", cli, mfile));
+assert (status, 0);
+lines = strsplit (strtrim (out), "\n");
+expected_m = quorvant_json_decode (lines{end});
+for name = fieldnames (ms).'
+  if (isnumeric (ms.(name{1})) && ! islogical (ms.(name{1})))
+    want = expected_m.(name{1});
+    if (isempty (want))
+      assert (isnan (ms.(name{1})), name{1});
+    else
+      assert (isequal (typecast (ms.(name{1}), "uint64"), typecast (str2double (want), "uint64")), name{1});
+    end
+  end
+end
+
 % Results of fewer copies than the inputs name: the summary is of those.
 few = structfun (@(x) x, r, "UniformOutput", false);
 few.Particlevpar = r.Particlevpar(1:2, :);
