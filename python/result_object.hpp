@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "cli/summary.hpp"
-#include "io/result_reader.hpp"
 #include "python/python_host.hpp"
 #include "quorvant/parameter_file.hpp"
 
@@ -36,7 +35,7 @@ void add_results_class(pybind11::module_& module);
 pybind11::object results_of_run(OwnedParameters& owned, ResultArrays& results, const PythonHost& host,
                                 const std::optional<cli::PhysicalSummary>& summary);
 
-// The results read back from a .json or .mat result file.
+// The results read back from a .json or .mat result file (result_files.cpp).
 pybind11::object results_of_file(const std::string& path);
 
 // Writes a result file as `quorvant run --output` does: the format from the
