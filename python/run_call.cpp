@@ -19,13 +19,13 @@
 #include <thread>
 
 #include "cli/partial_results.hpp"
-#include "cli/progress.hpp"
 #include "cli/run_checks.hpp"
 #include "cli/run_command.hpp"
 #include "cli/summary.hpp"
 #include "io/result_values.hpp"
 #include "python/exceptions.hpp"
 #include "python/input_dict.hpp"
+#include "python/progress_display.hpp"
 #include "python/python_host.hpp"
 #include "python/result_object.hpp"
 #include "quorvant/quorvant.hpp"
@@ -76,47 +76,6 @@ cli::SummaryOptions summary_options(const RunRequest& request) {
 }
 
 std::int64_t fix_count(double x) { return std::isfinite(x) && x > 0 ? static_cast<std::int64_t>(std::trunc(x)) : 0; }
-
-// Progress for the caller: a callable gets (copies_done, copies, steps_done,
-// steps) whenever they changed; True draws the command line's status line on
-// sys.stderr twice a second.
-class ProgressDisplay {
- public:
-  ProgressDisplay(py::object target, std::int64_t copies, std::int64_t steps)
-      : target_(std::move(target)), copies_(copies), steps_(steps), start_(std::chrono::steady_clock::now()) {
-    callable_ = PyCallable_Check(target_.ptr()) != 0;
-    line_ = !callable_ && py::bool_(target_);
-  }
-
-  void update(const PythonHost& host, bool last) {
-    const std::int64_t copies_done = host.copies_done();
-    const std::int64_t steps_done = host.steps_done();
-    const auto now = std::chrono::steady_clock::now();
-    if (callable_) {
-      if (copies_done == shown_copies_ && steps_done == shown_steps_) return;
-      shown_copies_ = copies_done;
-      shown_steps_ = steps_done;
-      target_(copies_done, copies_, steps_done, copies_ * steps_);
-    } else if (line_) {
-      if (!last && now - drawn_ < std::chrono::milliseconds(500)) return;
-      drawn_ = now;
-      const double elapsed = std::chrono::duration<double>(now - start_).count();
-      const std::string text = cli::progress_text(copies_done, copies_, steps_done, steps_, elapsed);
-      py::object err = py::module_::import("sys").attr("stderr");
-      err.attr("write")("\r" + text + (last ? "\n" : ""));
-      err.attr("flush")();
-    }
-  }
-
- private:
-  py::object target_;
-  bool callable_ = false;
-  bool line_ = false;
-  std::int64_t copies_, steps_;
-  std::int64_t shown_copies_ = -1, shown_steps_ = -1;
-  std::chrono::steady_clock::time_point start_;
-  std::chrono::steady_clock::time_point drawn_{};
-};
 
 // NaN over the results of the copies that did not finish, as the command
 // line marks them, and over their orientation history.
