@@ -12,6 +12,7 @@
 
 #include "cli/drift_curves.hpp"
 #include "cli/gnuplot.hpp"
+#include "cli/kept_steps_reader.hpp"
 #include "cli/plot_script.hpp"
 #include "cli/exit_codes.hpp"
 #include "cli/summary_reader.hpp"
@@ -53,6 +54,25 @@ int plot_command(const PlotOptions& options) {
       return kExitBadInput;
     }
     const LoadedResults results = read_result_file(options.results_path);
+    // The curves need every step: the running drift divides the displacement
+    // after a step by the time of all the steps before it.
+    const std::int64_t every = read_track_every(options.results_path);
+    if (every == 0) {
+      std::fprintf(stderr,
+                   "quorvant: %s holds no step histories (it was written with --no-tracks: pos_track, step_time, "
+                   "vel_track and omega_track are left out), so it cannot be plotted; run again without "
+                   "--no-tracks to plot\n",
+                   options.results_path.c_str());
+      return kExitBadInput;
+    }
+    if (every != 1) {
+      std::fprintf(stderr,
+                   "quorvant: %s keeps only every %lld-th step (it was written with --tracks-every %lld), so the "
+                   "simulated time up to a kept step is not known and it cannot be plotted; run again without "
+                   "--tracks-every to plot\n",
+                   options.results_path.c_str(), static_cast<long long>(every), static_cast<long long>(every));
+      return kExitBadInput;
+    }
     const DriftCurves curves =
         drift_curves(results, read_summary_values(options.results_path), options.results_path, 2000);
     if (curves.copies == 0) {

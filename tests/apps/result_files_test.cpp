@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -199,6 +200,57 @@ TEST_F(ResultFiles, PlotRefusesFigureNamesItCannotHandSafelyToGnuplot) {
       folder->run({"plot", (*folder / "params.json").string(), "--output", (*folder / "p.png").string()});
   EXPECT_EQ(not_results.exit_code, 2);
   EXPECT_THAT(not_results.err, HasSubstr("params.json"));
+}
+
+// A file without every step's history has no running drift to draw: the run
+// options it was written with are named, and no figure is written.
+TEST_F(ResultFiles, PlotRefusesFilesWithoutEveryStepAndSaysWhy) {
+  const std::string params = (*folder / "params.json").string();
+  struct Case {
+    const char* results;
+    std::vector<std::string> run_options;
+    std::vector<const char*> said;
+  };
+  const Case cases[] = {
+      {"none.json", {"--no-tracks"}, {"none.json holds no step histories", "--no-tracks", "cannot be plotted"}},
+      {"none.mat", {"--no-tracks"}, {"none.mat holds no step histories", "--no-tracks", "cannot be plotted"}},
+      {"every7.json", {"--tracks-every", "7"}, {"every7.json keeps only every 7-th step", "--tracks-every 7",
+                                                "cannot be plotted"}},
+      {"every7.mat", {"--tracks-every", "7"}, {"every7.mat keeps only every 7-th step", "--tracks-every 7",
+                                               "cannot be plotted"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.results);
+    const std::string results = (*folder / c.results).string();
+    std::vector<std::string> run = {"run", params, "--quiet", "--output", results};
+    run.insert(run.end(), c.run_options.begin(), c.run_options.end());
+    ASSERT_EQ(folder->run(run).exit_code, 0);
+    const fs::path figure = *folder / (std::string(c.results) + ".png");
+    const ProgramOutcome o = folder->run({"plot", results, "--output", figure.string(), "--gnuplot", "cat"});
+    EXPECT_EQ(o.exit_code, 2);
+    for (const char* text : c.said) EXPECT_THAT(o.err, HasSubstr(text));
+    EXPECT_THAT(o.err, ::testing::Not(HasSubstr("is missing")));
+    EXPECT_EQ(o.out, "");  // gnuplot ("cat") was never started
+    EXPECT_FALSE(fs::exists(figure));
+  }
+
+  // A track_every that names no whole number of steps is refused, naming the file.
+  ASSERT_EQ(json_run.exit_code, 0) << json_run.err;
+  for (const char* every : {"2.5", "-1", "\"seven\""}) {
+    SCOPED_TRACE(every);
+    json edited = json::parse(read_file(*folder / "r.json"));
+    edited["track_every"] = json::parse(every);
+    const fs::path results = *folder / "edited.json";
+    {
+      std::ofstream out(results);
+      out << edited.dump();
+    }
+    const ProgramOutcome o =
+        folder->run({"plot", results.string(), "--output", (*folder / "e.png").string(), "--gnuplot", "cat"});
+    EXPECT_EQ(o.exit_code, 2);
+    EXPECT_THAT(o.err, HasSubstr("edited.json: track_every is not a whole number of steps"));
+    EXPECT_EQ(o.out, "");
+  }
 }
 
 }  // namespace
