@@ -19,11 +19,11 @@ jobs=$(nproc)
 # fuzz targets and the libraries and command-line core they link are built.
 CC=${QUORVANT_FUZZ_CC:-clang} CXX=${QUORVANT_FUZZ_CXX:-clang++} cmake -S "$root" -B "$build" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANT_FUZZ=ON -DQUORVANT_BUILD_MEX=OFF > /dev/null
-cmake --build "$build" -j"$jobs" --target fuzz_parameter_file fuzz_result_file fuzz_input_check
+cmake --build "$build" -j"$jobs" --target fuzz_parameter_file fuzz_result_file fuzz_input_check fuzz_structure_file
 
 mkdir -p "$build/artifacts"
 status=0
-for target in parameter_file result_file input_check; do
+for target in parameter_file result_file input_check structure_file; do
   found="$build/found/$target"
   mkdir -p "$found"
   echo "fuzzing $target for ${seconds}s (seed $seed)"

@@ -48,13 +48,29 @@ void structure_error(const std::string& source, const std::string& problem) {
   host_raise_error(kBadInputIdentifier, source + ": " + problem);
 }
 
+namespace {
+
+// Only the characters of a plain decimal number: strtod alone would also take
+// hexadecimal ("0x1p3"), "inf" and "nan" in any case.
+bool has_decimal_characters_only(std::string_view field) {
+  for (char c : field) {
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E') {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 double parse_number(std::string_view field, const std::string& source, int line, const std::string& what) {
   const std::string text(field);
   char* end = nullptr;
   errno = 0;
   const double value = std::strtod(text.c_str(), &end);
-  const bool whole = end != nullptr && *end == '\0' && end != text.c_str();
-  if (!whole || std::isnan(value)) {
+  // The whole field, not just up to a NUL byte inside it.
+  const bool whole = end == text.c_str() + text.size() && !text.empty();
+  if (!whole || !has_decimal_characters_only(field) || std::isnan(value)) {
     structure_error(source, line, what + " '" + text + "' is not a number");
   }
   if (!std::isfinite(value)) structure_error(source, line, what + " '" + text + "' is not finite");

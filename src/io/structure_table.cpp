@@ -4,6 +4,7 @@
 // `x y z mass charge` per atom. The mass identifies the element.
 
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "io/element_table.hpp"
@@ -29,6 +30,18 @@ std::string_view header_word(const std::vector<std::string_view>& lines, std::si
     structure_error(source, line, std::string("expected ") + what + " on header line " + std::to_string(line));
   }
   return split_fields(lines[index])[0];
+}
+
+// A coordinate in angstrom: the field times the unit and the factor of the
+// header, which must stay a finite number too.
+double scaled_coordinate(std::string_view field, double scale, const std::string& source, int line,
+                         const std::string& what) {
+  const double value = parse_number(field, source, line, what) * scale;
+  if (!std::isfinite(value)) {
+    structure_error(source, line, what + " '" + std::string(field) +
+                                      "' times the unit and the coordinate factor of line 5 is not finite");
+  }
+  return value;
 }
 
 }  // namespace
@@ -70,9 +83,9 @@ Structure parse_atom_table(const std::string& text, const std::string& source) {
     if (f.size() > 5) structure_error(source, line, "too many fields (" + std::to_string(f.size()) + ")");
     StructureAtom atom;
     atom.line = line;
-    atom.x = parse_number(f[0], source, line, "x coordinate") * scale;
-    atom.y = parse_number(f[1], source, line, "y coordinate") * scale;
-    atom.z = parse_number(f[2], source, line, "z coordinate") * scale;
+    atom.x = scaled_coordinate(f[0], scale, source, line, "x coordinate");
+    atom.y = scaled_coordinate(f[1], scale, source, line, "y coordinate");
+    atom.z = scaled_coordinate(f[2], scale, source, line, "z coordinate");
     const double mass = parse_number(f[3], source, line, "mass");
     const ElementData* element = element_for_mass(mass);
     if (element == nullptr) {

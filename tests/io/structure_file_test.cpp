@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "io/element_table.hpp"
 #include "quorvant/host.hpp"
@@ -71,17 +72,22 @@ TEST(StructureFile, AtomTableUnitsChargeRuleAndMasses) {
 
 struct BadFile {
   StructureFormat format;
-  const char* text;
+  std::string_view text;  // may hold a NUL byte
   const char* where;    // "file:line:" or "file:"
   const char* problem;
 };
 
 TEST(StructureFile, BadFilesNameFileLineAndProblem) {
+  using namespace std::string_view_literals;
   const BadFile cases[] = {
       // xyz
       {StructureFormat::xyz, "2\nc\nC 0 0 0\nH 1 0\n", "bad.xyz:4:", "short atom record"},
       {StructureFormat::xyz, "1\nc\nC 0 zero 0\n", "bad.xyz:3:", "y coordinate 'zero' is not a number"},
       {StructureFormat::xyz, "1\nc\nC 0 nan 0\n", "bad.xyz:3:", "is not a number"},
+      {StructureFormat::xyz, "1\nc\nC 0 0x1p3 0\n", "bad.xyz:3:", "y coordinate '0x1p3' is not a number"},
+      {StructureFormat::xyz, "1\nc\nC 0 0 -Infinity\n", "bad.xyz:3:", "is not a number"},
+      {StructureFormat::xyz, "1\nc\nC 0 1e999 0\n", "bad.xyz:3:", "y coordinate '1e999' is not finite"},
+      {StructureFormat::xyz, "1\nc\nC 0\0junk 0 0\n"sv, "bad.xyz:3:", "x coordinate"},
       {StructureFormat::xyz, "1\nc\nXx 0 0 0\n", "bad.xyz:3:", "unknown element 'Xx'"},
       {StructureFormat::xyz, "0\nempty\n", "bad.xyz:1:", "no atoms"},
       {StructureFormat::xyz, "", "bad.xyz:1:", "atom count"},
@@ -103,13 +109,15 @@ TEST(StructureFile, BadFilesNameFileLineAndProblem) {
       {StructureFormat::table, "t\n3\nang\ncalc\n1\n0 0 0 12 1\n", "bad.txt:", "says 3 atoms but the file holds 1"},
       {StructureFormat::table, "t\n1\nang\ncalc\n1\n0 0 0 12 1\n1 1 1 1 0\n", "bad.txt:7:", "holds more"},
       {StructureFormat::table, "t\n1\nang\ncalc\none\n0 0 0 12 1\n", "bad.txt:5:", "coordinate factor"},
+      {StructureFormat::table, "t\n1\nau\nnone\n1e300\n1e10 0 0 12\n", "bad.txt:6:",
+       "x coordinate '1e10' times the unit and the coordinate factor of line 5 is not finite"},
   };
   for (const BadFile& c : cases) {
     const std::string source = c.format == StructureFormat::xyz   ? "bad.xyz"
                                : c.format == StructureFormat::pqr ? "bad.pqr"
                                                                   : "bad.txt";
     try {
-      parse_structure(c.text, source, c.format);
+      parse_structure(std::string(c.text), source, c.format);
       ADD_FAILURE() << "accepted: " << c.text;
     } catch (const HostError& error) {
       EXPECT_EQ(error.identifier(), kBadInputIdentifier);
