@@ -4,9 +4,9 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <new>
 #include <optional>
 
+#include "cli/exit_codes.hpp"
 #include "cli/merge_parts.hpp"
 #include "cli/run_command.hpp"
 #include "cli/summary.hpp"
@@ -68,12 +68,8 @@ int merge_command(const MergeOptions& options) {
       std::fwrite(text.data(), 1, text.size(), stdout);
     }
     return kExitSuccess;
-  } catch (const HostError& error) {
-    std::fprintf(stderr, "quorvant: %s\n", error.what());
-    return error.identifier() == kBadInputIdentifier ? kExitBadInput : kExitHostError;
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "quorvant: out of memory\n");
-    return kExitHostError;
+  } catch (const std::exception& error) {
+    return report_failure(error);
   }
 }
 

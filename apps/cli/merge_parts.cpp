@@ -35,12 +35,33 @@ std::string every_text(std::int64_t every) {
   return "one step in every " + std::to_string(every);
 }
 
+std::int64_t fix_count(double x) { return std::isfinite(x) && x > 0 ? static_cast<std::int64_t>(std::trunc(x)) : 0; }
+
+// The copies a part names must be those of its inputs, which were checked as
+// a run's inputs are; so no array is sized by an edited number.
+void check_copies_of_inputs(const PartFile& first, const ParameterRecord& record) {
+  try {
+    check_preconditions(record);
+  } catch (const HostError& error) {
+    refuse(first.path + " (its inputs): " + error.what());
+  }
+  const std::int64_t K = fix_count(record.threadc);
+  if (first.part.copies != K) {
+    refuse(first.path + ": \"copies\" is " + std::to_string(first.part.copies) +
+           ", but its inputs have " + std::to_string(K) + " copies (fix(threadc))");
+  }
+}
+
 void check_same_run(const std::vector<const PartFile*>& parts) {
   const PartFile& first = *parts.front();
   for (const PartFile* p : parts) {
-    if (p->part.inputs_hash != first.part.inputs_hash || p->part.copies != first.part.copies) {
+    if (p->part.inputs_hash != first.part.inputs_hash) {
       refuse(p->path + " comes from other inputs than " + first.path + " (inputs hash " + p->part.inputs_hash +
              ", not " + first.part.inputs_hash + "); the parts of one run all come from one parameter file");
+    }
+    if (p->part.copies != first.part.copies) {
+      refuse(p->path + " is a part of a run of " + std::to_string(p->part.copies) + " copies (its \"copies\"), " +
+             first.path + " of " + std::to_string(first.part.copies) + "; the parts of one run agree in its copies");
     }
     if (p->rotation != first.rotation) {
       refuse(p->path + " ran the " + p->rotation + " rotation scheme, " + first.path + " the " + first.rotation +
@@ -123,6 +144,7 @@ MergedRun merge_parts(const std::vector<PartFile>& given, HostServices& storage)
     refuse(first.path + ": its inputs do not give its inputs hash " + first.part.inputs_hash + " (was it edited?)");
   }
   ParameterRecord& record = merged.inputs.record;
+  check_copies_of_inputs(first, record);
   const std::int64_t K = first.part.copies;
   const std::int64_t S = std::isfinite(record.ttotal) && record.ttotal > 0 ? static_cast<std::int64_t>(record.ttotal) : 0;
   const std::int64_t M = first.track_every;

@@ -5,6 +5,7 @@
 #include "io/file_errors.hpp"
 #include "io/json_results.hpp"
 #include "io/part_file.hpp"
+#include "quorvant/simulation_options.hpp"
 
 namespace quorvant {
 
@@ -43,6 +44,10 @@ PartFile read_part_file(const std::string& path) {
   if (!file.contains("inputs") || !file["inputs"].is_object()) reject_file(path, "no \"inputs\" object");
   p.part.inputs_json = file["inputs"].dump();
   p.track_every = file.contains("track_every") ? whole_member(file, "track_every", path) : 1;
+  if (p.track_every < 0) {
+    reject_file(path, "\"track_every\" must be 0 (no step histories) or a step interval of at least 1 (it is " +
+                          std::to_string(p.track_every) + ")");
+  }
 
   if (!file.contains("finished_copies") || !file["finished_copies"].is_array()) {
     reject_file(path, "\"finished_copies\" must be a list");
@@ -72,6 +77,11 @@ PartFile read_part_file(const std::string& path) {
   if (file.contains("rotation")) {
     if (!file["rotation"].is_string()) reject_file(path, "\"rotation\" must be the name of a rotation scheme");
     p.rotation = file["rotation"].get<std::string>();
+    if (p.rotation != rotation_scheme_name(RotationScheme::written) &&
+        p.rotation != rotation_scheme_name(RotationScheme::conserving)) {
+      reject_file(path, "\"rotation\" names no rotation scheme (\"" + p.rotation +
+                            "\"; the schemes are \"written\" and \"conserving\")");
+    }
   }
   if (part.contains("quat_track")) {
     json holder = json::object();
@@ -79,6 +89,14 @@ PartFile read_part_file(const std::string& path) {
     p.orientation = json_results_of(holder, path);
   }
   p.results = json_results_of(file, path);
+  if (p.track_every == 0) {
+    // A part without step histories must not hold any, or merging would drop them unnoticed.
+    for (const char* name : {"vel_track", "pos_track", "omega_track", "step_time"}) {
+      if (p.results.count(name) != 0) {
+        reject_file(path, std::string("\"track_every\" is 0 (no step histories), yet the file holds ") + name);
+      }
+    }
+  }
   return p;
 }
 

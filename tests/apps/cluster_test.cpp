@@ -357,6 +357,10 @@ TEST_F(ClusterTest, MergeRefusesPartsThatDoNotMakeOneRunNamingTheFault) {
     args.insert(args.end(), p.extra.begin(), p.extra.end());
     ASSERT_EQ(run(quorvant(args), folder_).exit_code, 0) << p.name;
   }
+  // The same inputs, but a part of a run of other copies.
+  json other_copies = read_json(path("p47.json"));
+  other_copies["part"]["copies"] = 8;
+  std::ofstream(path("c47.json")) << other_copies.dump();
   const struct {
     const char* what;
     std::vector<std::string> parts;
@@ -366,6 +370,8 @@ TEST_F(ClusterTest, MergeRefusesPartsThatDoNotMakeOneRunNamingTheFault) {
       {"an overlap", {"p13", "p37"}, "copy 3 is in both " + path("p13.json") + " and " + path("p37.json")},
       {"a part twice", {"p13", "p47", "p47"}, "copies 4:7 are in both"},
       {"other inputs", {"p13", "o47"}, path("o47.json") + " comes from other inputs than " + path("p13.json")},
+      {"other copies", {"p13", "c47"}, path("c47.json") + " is a part of a run of 8 copies (its \"copies\"), " +
+                                           path("p13.json") + " of 7"},
       {"thinned histories", {"p13", "t47"}, "kept one step in every 2"},
       {"no histories", {"p13", "n47"}, "kept no step histories"},
       {"a whole run", {"p13", "plain"}, path("plain.json") + ": not a part of a split run"},
@@ -414,6 +420,12 @@ TEST_F(ClusterTest, MergeRefusesMalformedPartsNamingTheFile) {
       {"a result of another size", [](json& d) { d["results"]["carry_time"] = json::parse(R"({"size": [1, 2], "data": [0, 0]})"); },
        "the result carry_time is not 1x3"},
       {"not JSON", [](json& d) { d = "{"; }, "not a JSON file"},
+      {"a run of other copies", [](json& d) { d["part"]["copies"] = 4000000000000000000; },
+       "of 4000000000000000000"},
+      {"a negative step interval", [](json& d) { d["track_every"] = -1; }, "\"track_every\" must be 0"},
+      {"histories though none kept", [](json& d) { d["track_every"] = 0; },
+       "\"track_every\" is 0 (no step histories), yet the file holds"},
+      {"no rotation scheme", [](json& d) { d["rotation"] = ""; }, "\"rotation\" names no rotation scheme"},
   };
   for (const auto& c : cases) {
     json doc = good;
@@ -424,6 +436,15 @@ TEST_F(ClusterTest, MergeRefusesMalformedPartsNamingTheFile) {
     EXPECT_THAT(o.err, HasSubstr(bad)) << c.what;
     EXPECT_THAT(o.err, HasSubstr(c.message)) << c.what;
   }
+  // Alone, a part whose "copies" its inputs do not give is refused before
+  // anything is sized by it (it used to end the program unreported).
+  json huge = good;
+  huge["part"]["copies"] = 4000000000000000000;
+  std::ofstream(bad) << huge.dump();
+  const Outcome o = run(quorvant({"merge", bad, "--output", path("refused.json")}), folder_);
+  EXPECT_EQ(o.exit_code, 2) << o.err;
+  EXPECT_THAT(o.err, HasSubstr(bad + ": \"copies\" is 4000000000000000000, but its inputs have 7 copies"));
+  EXPECT_FALSE(fs::exists(path("refused.json")));
 }
 
 TEST_F(ClusterTest, FewerStepHistoriesKeepTheOtherResultsAndSaySo) {
