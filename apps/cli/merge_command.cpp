@@ -8,6 +8,7 @@
 
 #include "cli/exit_codes.hpp"
 #include "cli/merge_parts.hpp"
+#include "cli/output_folder.hpp"
 #include "cli/run_command.hpp"
 #include "cli/summary.hpp"
 #include "io/mat_result_writer.hpp"
@@ -43,6 +44,7 @@ int merge_command(const MergeOptions& options) {
                            ".json or .mat\n", options.output_path.c_str());
       return kExitBadInput;
     }
+    check_output_folder(options.output_path, "result file");
     std::vector<PartFile> parts;
     for (const std::string& path : options.part_paths) parts.push_back(read_part_file(path));
     struct Storage : HostServices {

@@ -30,6 +30,15 @@ void check_output_folder(const std::string& path, const std::string& what) {
     host_raise_error(kBadInputIdentifier, "cannot write the " + what + " '" + path + "': the folder '" +
                                               folder.string() + "' is not writable");
   }
+  // The file is written beside its path and renamed onto it, which only
+  // replaces a file.
+  const fs::file_status target = fs::symlink_status(path, ec);
+  if (fs::is_directory(target)) {
+    host_raise_error(kBadInputIdentifier, "cannot write the " + what + " '" + path + "': it is a folder");
+  }
+  if (fs::exists(target) && !fs::is_regular_file(target) && !fs::is_symlink(target)) {
+    host_raise_error(kBadInputIdentifier, "cannot write the " + what + " '" + path + "': it is no plain file");
+  }
 }
 
 }  // namespace quorvant::cli

@@ -2,6 +2,8 @@
 
 #include "cli/plot_command.hpp"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
@@ -9,10 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 
 #include "cli/drift_curves.hpp"
 #include "cli/gnuplot.hpp"
 #include "cli/kept_steps_reader.hpp"
+#include "cli/output_folder.hpp"
 #include "cli/plot_script.hpp"
 #include "cli/exit_codes.hpp"
 #include "cli/summary_reader.hpp"
@@ -53,6 +57,8 @@ int plot_command(const PlotOptions& options) {
                    options.output_path.c_str());
       return kExitBadInput;
     }
+    check_figure_name(options.output_path);
+    check_output_folder(options.output_path, "figure");
     const LoadedResults results = read_result_file(options.results_path);
     // The curves need every step: the running drift divides the displacement
     // after a step by the time of all the steps before it.
@@ -79,15 +85,35 @@ int plot_command(const PlotOptions& options) {
       std::fprintf(stderr, "quorvant: %s holds no ion copies to plot\n", options.results_path.c_str());
       return kExitBadInput;
     }
-    const std::string script = plot_script(curves, options.output_path);
+    // gnuplot draws under a temporary name beside the figure, which replaces
+    // the figure only once gnuplot has succeeded: a failure midway leaves an
+    // existing figure as it was.
+    const std::string temporary = options.output_path + ".tmp" + std::to_string(static_cast<long>(::getpid()));
+    const std::string script = plot_script(curves, temporary);
     const int status = run_gnuplot(options.gnuplot, script);
+    const int start_error = errno;
+    std::error_code ignored;
+    if (status != 0) std::filesystem::remove(temporary, ignored);
     if (status < 0) {
-      std::fprintf(stderr, "quorvant: cannot start %s: %s\n", options.gnuplot.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "quorvant: cannot start %s: %s\n", options.gnuplot.c_str(), std::strerror(start_error));
       return kExitHostError;
     }
     if (status != 0) {
       std::fprintf(stderr, "quorvant: %s failed (exit status %d); no figure was drawn\n", options.gnuplot.c_str(),
                    status);
+      return kExitHostError;
+    }
+    if (!std::filesystem::exists(temporary, ignored)) {
+      // A stand-in that only reads the script ("cat") draws nothing.
+      std::fprintf(stderr, "quorvant: %s wrote no figure; '%s' is unchanged\n", options.gnuplot.c_str(),
+                   options.output_path.c_str());
+      return kExitSuccess;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, options.output_path, ec);
+    if (ec) {
+      std::fprintf(stderr, "quorvant: cannot write the figure '%s' (%s); it is kept in '%s'\n",
+                   options.output_path.c_str(), ec.message().c_str(), temporary.c_str());
       return kExitHostError;
     }
     return kExitSuccess;

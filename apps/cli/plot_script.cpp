@@ -11,15 +11,6 @@ namespace quorvant::cli {
 
 namespace {
 
-void check_output_name(const std::string& path) {
-  for (unsigned char c : path) {
-    if (c == '\'' || c == '"' || c == '\\' || c < 0x20 || c == 0x7f) {
-      host_raise_error(kBadInputIdentifier,
-                       "the figure name may not hold quotes, backslashes or control characters: " + path);
-    }
-  }
-}
-
 void append_point(std::string& out, double x, double y) {
   char line[64];
   std::snprintf(line, sizeof line, "%.9g %.9g\n", x, y);
@@ -35,8 +26,17 @@ std::string quoted(const std::string& text) {
 
 }  // namespace
 
+void check_figure_name(const std::string& path) {
+  for (unsigned char c : path) {
+    if (c == '\'' || c == '"' || c == '\\' || c < 0x20 || c == 0x7f) {
+      host_raise_error(kBadInputIdentifier,
+                       "the figure name may not hold quotes, backslashes or control characters: " + path);
+    }
+  }
+}
+
 std::string plot_script(const DriftCurves& curves, const std::string& output_path) {
-  check_output_name(output_path);
+  check_figure_name(output_path);
   std::string s;
   s += "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
        "  set terminal pngcairo size 900,1000 font ',11'\n"

@@ -31,8 +31,9 @@ void write_atomically(const std::string& path, const std::function<WriteOutcome(
   std::error_code ec;
   fs::rename(temporary, target, ec);
   if (ec) {
-    fs::remove(temporary, ignored);
-    file_error(path, "cannot replace the file (" + ec.message() + ")");
+    // The content is whole: it stays where it is rather than being lost.
+    file_error(path, "cannot replace the file (" + ec.message() + "); what was to be written is kept in '" +
+                         temporary.string() + "'");
   }
 }
 

@@ -11,11 +11,12 @@ namespace quorvant {
 enum class WriteOutcome { written, cannot_create, cannot_write };
 
 // Calls fill(temporary) to create and fill a temporary file in the folder
-// of path, then renames it to path. A failure (an outcome other than
-// written, a HostError thrown by fill, a failed rename) removes the
-// temporary and raises a HostError ("quorvant:fileError") that names path:
-// "cannot create the file", "cannot write the file", "cannot replace the
-// file (...)", or the error fill threw.
+// of path, then renames it to path. A failure to fill it (an outcome other
+// than written, a HostError thrown by fill) removes the temporary and raises
+// a HostError ("quorvant:fileError") that names path: "cannot create the
+// file", "cannot write the file", or the error fill threw. A failed rename
+// keeps the whole temporary and raises "cannot replace the file (...); what
+// was to be written is kept in '<temporary>'".
 void write_atomically(const std::string& path, const std::function<WriteOutcome(const std::string&)>& fill);
 
 // The same for a file that holds text.

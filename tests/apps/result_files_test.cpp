@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -251,6 +252,78 @@ TEST_F(ResultFiles, PlotRefusesFilesWithoutEveryStepAndSaysWhy) {
     EXPECT_THAT(o.err, HasSubstr("edited.json: track_every is not a whole number of steps"));
     EXPECT_EQ(o.out, "");
   }
+}
+
+// An output path that is a folder is refused before any work, naming it: the
+// run's results would otherwise be lost when they could not be put there.
+TEST_F(ResultFiles, AnOutputThatIsAFolderIsRefusedBeforeTheWork) {
+  ASSERT_EQ(json_run.exit_code, 0) << json_run.err;
+  const std::string params = (*folder / "params.json").string(), results = (*folder / "r.json").string();
+  struct Case {
+    const char* output;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {"taken.json", {"run", params}},
+      {"taken.mat", {"run", params, "--quiet"}},
+      {"taken_merge.json", {"merge", results}},
+      {"taken.png", {"plot", results}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const fs::path output = *folder / c.output;
+    fs::create_directories(output);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--output", output.string()});
+    const ProgramOutcome o = folder->run(arguments);
+    EXPECT_EQ(o.exit_code, 2) << o.err;
+    EXPECT_THAT(o.err, HasSubstr("'" + output.string() + "': it is a folder"));
+    EXPECT_EQ(o.out, "");  // not even the dipole lines: nothing ran
+    EXPECT_TRUE(fs::is_directory(output));
+    EXPECT_TRUE(fs::is_empty(output));
+  }
+}
+
+// A stand-in gnuplot that writes `content` to the file the script names and
+// exits with `status`.
+std::string fake_gnuplot(const fs::path& where, const std::string& content, int status) {
+  std::ofstream(where) << "#!/bin/sh\n"
+                          "out=$(sed -n \"s/^set output '\\(.*\\)'$/\\1/p\" | head -n 1)\n"
+                          "printf '%s' '" << content << "' > \"$out\"\n"
+                          "exit " << status << "\n";
+  fs::permissions(where, fs::perms::owner_all);
+  return where.string();
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// gnuplot draws under another name: a gnuplot that fails midway leaves the
+// old figure whole and no temporary behind; one that succeeds replaces it.
+TEST_F(ResultFiles, PlotReplacesAFigureOnlyWhenGnuplotSucceeds) {
+  ASSERT_EQ(json_run.exit_code, 0) << json_run.err;
+  const fs::path figures = *folder / "figures";
+  fs::create_directories(figures);
+  const fs::path figure = figures / "f.png";
+  std::ofstream(figure) << "old figure";
+  const std::string failing = fake_gnuplot(*folder / "failing_gnuplot", "garbage", 3);
+  const ProgramOutcome failed =
+      folder->run({"plot", (*folder / "r.json").string(), "--output", figure.string(), "--gnuplot", failing});
+  EXPECT_EQ(failed.exit_code, 1);
+  EXPECT_THAT(failed.err, HasSubstr("failing_gnuplot failed (exit status 3); no figure was drawn"));
+  EXPECT_EQ(read_file(figure), "old figure");
+  EXPECT_EQ(names_in(figures), std::vector<std::string>{"f.png"});
+
+  const std::string working = fake_gnuplot(*folder / "working_gnuplot", "new figure", 0);
+  const ProgramOutcome drawn =
+      folder->run({"plot", (*folder / "r.json").string(), "--output", figure.string(), "--gnuplot", working});
+  EXPECT_EQ(drawn.exit_code, 0) << drawn.err;
+  EXPECT_EQ(read_file(figure), "new figure");
+  EXPECT_EQ(names_in(figures), std::vector<std::string>{"f.png"});
 }
 
 }  // namespace

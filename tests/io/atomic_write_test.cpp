@@ -1,5 +1,6 @@
 // Files written under a temporary name: the target holds the old file or
-// the whole new one, and no temporary is left behind whatever fails.
+// the whole new one; no temporary is left behind when writing fails, and a
+// whole one that cannot be renamed is kept and named.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -82,6 +83,27 @@ TEST_F(AtomicWrite, EveryFailureKeepsTheOldFileAndRemovesTheTemporary) {
     EXPECT_EQ(read_whole_file(target_), "old\n") << c.what;
     EXPECT_EQ(entries(), std::vector<std::string>{"out.txt"}) << c.what;
   }
+}
+
+TEST_F(AtomicWrite, AFailedRenameKeepsTheWholeTemporaryAndSaysWhere) {
+  // The target turns into a folder while the file is being written.
+  const std::string target = (folder_ / "taken").string();
+  std::string temporary;
+  try {
+    write_atomically(target, [&](const std::string& path) {
+      temporary = path;
+      std::ofstream(path) << "the results";
+      std::filesystem::create_directories(folder_ / "taken" / "inside");
+      return WriteOutcome::written;
+    });
+    ADD_FAILURE() << "no error";
+  } catch (const HostError& error) {
+    EXPECT_EQ(error.identifier(), "quorvant:fileError");
+    EXPECT_THAT(error.what(), HasSubstr(target + ": cannot replace the file ("));
+    EXPECT_THAT(error.what(), HasSubstr("kept in '" + temporary + "'"));
+  }
+  ASSERT_FALSE(temporary.empty());
+  EXPECT_EQ(read_whole_file(temporary), "the results");
 }
 
 TEST_F(AtomicWrite, AFolderThatIsNotThereIsNamedInTheError) {
