@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "driver/result_arrays_sizing.hpp"
+
 namespace quorvant::cli {
 
 namespace {
@@ -12,11 +14,7 @@ void append(std::vector<double>& to, const double* from, std::int64_t count) {
   if (count > 0) to.insert(to.end(), from, from + count);
 }
 
-HostArray filled(HostServices& storage, std::vector<std::int64_t> dims, const std::vector<double>& values) {
-  HostArray array(storage, std::move(dims));
-  std::copy(values.begin(), values.end(), array.data());
-  return array;
-}
+void fill(HostArray& array, const std::vector<double>& values) { std::copy(values.begin(), values.end(), array.data()); }
 
 }  // namespace
 
@@ -55,14 +53,16 @@ GatheredRun gathered_run(const CopyStore& store, const ParameterRecord& inputs, 
   set_scalar_input(run.params, "threadc", static_cast<double>(K));
   set_matrix_input(run.params, "Particlevpar", std::move(drift));
   set_matrix_input(run.params, "collisionguest", MatrixValue{K, 1, store.collisions});
-  run.results.vel_track = filled(storage, {3, S, K}, store.vel);
-  run.results.pos_track = filled(storage, {3, S, K}, store.pos);
-  run.results.omega_track = filled(storage, {3, S, K}, store.omega);
-  run.results.step_time = filled(storage, {S, K}, store.step_time);
-  run.results.carry_time = filled(storage, {1, K}, store.carry);
+  // The batches keep every step's history.
+  const bool orientation = static_cast<std::int64_t>(store.quat.size()) == 4 * S * K && K > 0;
+  size_result_arrays(run.results, storage, ResultSizes{S, K, 1, orientation});
+  fill(run.results.vel_track, store.vel);
+  fill(run.results.pos_track, store.pos);
+  fill(run.results.omega_track, store.omega);
+  fill(run.results.step_time, store.step_time);
+  fill(run.results.carry_time, store.carry);
+  if (orientation) fill(run.results.quat_track, store.quat);
   run.results.copy_finished = store.finished;
-  if (static_cast<std::int64_t>(store.quat.size()) == 4 * S * K && K > 0)
-    run.results.quat_track = filled(storage, {4, S, K}, store.quat);
   run.results.rotation = store.rotation;
   return run;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "driver/result_arrays_sizing.hpp"
 #include "quorvant/quorvant.hpp"
 #include "quorvant/result_file.hpp"
 
@@ -152,19 +153,11 @@ MergedRun merge_parts(const std::vector<PartFile>& given, HostServices& storage)
   const std::vector<const PartFile*> owner = owners_of_copies(parts, K);
 
   ResultArrays& results = merged.results;
-  results.track_every = M;
+  const bool orientation = !first.orientation.empty();
+  size_result_arrays(results, storage, ResultSizes{S, K, M, orientation});
   results.copy_finished.assign(static_cast<std::size_t>(K), 1);
-  if (M > 0) {
-    results.vel_track = HostArray(storage, {3, kept, K});
-    results.pos_track = HostArray(storage, {3, kept, K});
-    results.omega_track = HostArray(storage, {3, kept, K});
-    results.step_time = HostArray(storage, {kept, K});
-  }
-  results.carry_time = HostArray(storage, {1, K});
   results.rotation = first.rotation == rotation_scheme_name(RotationScheme::conserving) ? RotationScheme::conserving
                                                                                          : RotationScheme::written;
-  const bool orientation = !first.orientation.empty();
-  if (orientation) results.quat_track = HostArray(storage, {4, S, K});
   const char* track_names[] = {"vel_track", "pos_track", "omega_track", "step_time"};
   HostArray* tracks[] = {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time};
   const std::int64_t per_copy[] = {3 * kept, 3 * kept, 3 * kept, kept};

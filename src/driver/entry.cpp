@@ -13,6 +13,7 @@
 #include "flight/flight.hpp"
 #include "quorvant/quorvant.hpp"
 #include "numerics/random.hpp"
+#include "driver/result_arrays_sizing.hpp"
 #include "driver/setup.hpp"
 
 namespace quorvant {
@@ -133,15 +134,6 @@ void run_copies(LoopShared& shared, std::int64_t K) {
   if (first_error) std::rethrow_exception(first_error);
 }
 
-HostArray create_result(HostServices& host, std::vector<std::int64_t> dims) {
-  try {
-    return HostArray(host, std::move(dims));
-  } catch (const std::bad_alloc&) {
-    host_raise_error("quorvant:outOfMemory",
-                     "Quorvant: not enough memory for the step histories of fix(ttotal) x fix(threadc) steps");
-  }
-}
-
 }  // namespace
 
 void Quorvant(ParameterRecord& params, HostServices& host, ResultArrays& results) {
@@ -166,16 +158,8 @@ void run_ion_copies(ParameterRecord& params, HostServices& host, ResultArrays& r
   const std::int64_t K = static_cast<std::int64_t>(std::trunc(params.threadc));
   const std::int64_t M = range.track_every;
   const std::int64_t kept_steps = M > 0 ? S / M : 0;
-  results.track_every = M;
-  if (M > 0) {
-    results.vel_track = create_result(host, {3, kept_steps, K});
-    results.pos_track = create_result(host, {3, kept_steps, K});
-    results.omega_track = create_result(host, {3, kept_steps, K});
-    results.step_time = create_result(host, {kept_steps, K});
-  }
-  results.carry_time = create_result(host, {1, K});
   // The orientation history goes with every step's history only.
-  if (options.record_orientation && params.caller == 1 && M == 1) results.quat_track = create_result(host, {4, S, K});
+  size_result_arrays(results, host, ResultSizes{S, K, M, options.record_orientation && params.caller == 1 && M == 1});
   results.rotation = options.rotation;
   results.copy_finished.assign(static_cast<std::size_t>(K), 0);
 
