@@ -277,7 +277,7 @@ TEST_F(ResultFiles, AnOutputThatIsAFolderIsRefusedBeforeTheWork) {
     arguments.insert(arguments.end(), {"--output", output.string()});
     const ProgramOutcome o = folder->run(arguments);
     EXPECT_EQ(o.exit_code, 2) << o.err;
-    EXPECT_THAT(o.err, HasSubstr("'" + output.string() + "': it is a folder"));
+    EXPECT_THAT(o.err, HasSubstr(std::string("'").append(output.string()).append("': it is a folder")));
     EXPECT_EQ(o.out, "");  // not even the dipole lines: nothing ran
     EXPECT_TRUE(fs::is_directory(output));
     EXPECT_TRUE(fs::is_empty(output));
