@@ -118,8 +118,8 @@ std::string format_rotation_text(const RotationalTemperature& r) {
     std::snprintf(line, sizeof line,
                   "warning: the ion rotates at %.3f times %s, %s than its collisions would keep it: the written "
                   "rotation scheme does not keep the rotational energy at the model's step lengths, and the cross "
-                  "section shifts with it (methylammonium in helium at 10 Td: 33.5 A^2 at T_rot = 0.76 T_eff, "
-                  "33.9 A^2 with the conserving scheme). Run with --rotation conserving (docs/rotation.md).\n",
+                  "section shifts with it (docs/rotation.md gives measured shifts). Run with --rotation "
+                  "conserving.\n",
                   ratio, reference, ratio < 1 ? "colder" : "hotter");
   } else {
     std::snprintf(line, sizeof line,
