@@ -34,8 +34,10 @@ CopyDrift copy_drift(const double* x_along_field, const double* step_time, std::
   while (first < steps && elapsed < cut) elapsed += step_time[first++];
   c.burn_in_time = elapsed;
   const double x_cut = first > 0 ? x_along_field[3 * (first - 1)] : 0.0;
+  // The cut is summed step by step, the copy's time in blocks: when the cut
+  // takes every step their difference is a rounding residue, not time left.
   const double time_left = c.simulated_time - elapsed;
-  c.velocity = time_left > 0 && steps > 0 ? (x_along_field[3 * (steps - 1)] - x_cut) / time_left : kNaN;
+  c.velocity = first < steps && time_left > 0 ? (x_along_field[3 * (steps - 1)] - x_cut) / time_left : kNaN;
 
   const std::int64_t left = steps - first;
   if (left < kBatchesPerCopy || !std::isfinite(c.velocity)) {

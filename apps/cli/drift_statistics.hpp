@@ -28,7 +28,7 @@ struct BurnIn {
 struct CopyDrift {
   double simulated_time = 0;  // sum of the step times, s
   double burn_in_time = 0;    // the time cut: the end of the first step that reaches the burn-in, s
-  double velocity = 0;        // (x after the last step - x at the cut) / (time after the cut), m/s; NaN without time left
+  double velocity = 0;        // (x after the last step - x at the cut) / (time after the cut), m/s; NaN without a step left
   // The variance of `velocity` estimated from its batch means: the sample
   // variance of the kBatchesPerCopy batch velocities over their number; NaN
   // when fewer steps than batches are left or a batch holds no time.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "numerics/numerics.hpp"
 #include "quorvant/parameters.hpp"
 #include "support/hosts.hpp"
 
@@ -372,6 +373,61 @@ TEST(Summary, NoCopiesGiveNoFiguresRatherThanGarbage) {
   EXPECT_TRUE(std::isnan(s.mean_collisions));
   EXPECT_TRUE(std::isnan(s.collisions_per_ns));
   EXPECT_NE(format_summary_text(s).find("n/a +/- n/a m/s"), std::string::npos);
+}
+
+// A burn-in longer than the copy cuts every step. The cut is summed step by
+// step and the copy's time in blocks, so with step times whose sums round
+// differently their difference is a residue, never time left: such a copy
+// has no drift velocity (it is not 0 m/s).
+TEST(DriftStatistics, ACopyCutToItsLastStepHasNoVelocityWhateverTheRounding) {
+  struct Case {
+    const char* name;
+    std::int64_t steps;
+    double (*step)(std::int64_t j);
+  };
+  const Case cases[] = {
+      {"2000 steps of varying length", 2000, [](std::int64_t j) { return 1e-10 * (1 + 0.5 * std::sin(j)); }},
+      {"long and short steps in turn", 2000, [](std::int64_t j) { return j % 2 == 1 ? 1e-10 : 1e-12; }},
+      {"tenths of a nanosecond", 2000, [](std::int64_t) { return 0.1e-9; }},
+      {"one step", 1, [](std::int64_t) { return 0.3e-9; }},
+  };
+  bool some_residue = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> dt(static_cast<std::size_t>(c.steps));
+    std::vector<double> x(static_cast<std::size_t>(3 * c.steps));
+    double in_order = 0, before_last = 0;
+    for (std::int64_t j = 0; j < c.steps; ++j) {
+      dt[j] = c.step(j);
+      before_last = in_order;
+      in_order += dt[j];
+      x[3 * j] = 50 * in_order;
+    }
+    some_residue = some_residue || blocked_sum(dt.data(), c.steps) > in_order;
+    for (const double burn_in : {1e-3, in_order}) {
+      BurnIn cut;
+      cut.time = burn_in;
+      const CopyDrift d = copy_drift(x.data(), dt.data(), c.steps, cut);
+      EXPECT_TRUE(std::isnan(d.velocity)) << "burn-in " << burn_in << " s: " << d.velocity << " m/s";
+      EXPECT_TRUE(std::isnan(d.batch_variance));
+    }
+    // A cut at the end of the last step but one leaves that step: it is the
+    // copy's drift.
+    BurnIn all_but_one;
+    all_but_one.time = before_last;
+    if (c.steps > 1) {
+      const CopyDrift d = copy_drift(x.data(), dt.data(), c.steps, all_but_one);
+      EXPECT_NEAR(d.velocity, 50, 1e-3);
+    }
+  }
+  // The fault showed only where the blocked sum comes out above the
+  // step-by-step one: the table must hold such a case.
+  EXPECT_TRUE(some_residue);
+  // And the summary leaves such copies out of the drift copies.
+  std::vector<CopyDrift> copies(3);
+  for (CopyDrift& c : copies) c.velocity = std::numeric_limits<double>::quiet_NaN();
+  copies[0].velocity = 10;
+  EXPECT_EQ(estimate_mean(copies).samples, 1);
 }
 
 TEST(DriftStatistics, StudentQuantilesMatchTheTablesAndTendToTheNormal) {
