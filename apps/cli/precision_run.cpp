@@ -16,14 +16,9 @@
 #include "cli/run_report.hpp"
 #include "cli/summary.hpp"
 #include "quorvant/quorvant.hpp"
+#include "numerics/fix_count.hpp"
 
 namespace quorvant::cli {
-
-namespace {
-
-std::int64_t fix_count(double x) { return std::isfinite(x) && x > 0 ? static_cast<std::int64_t>(std::trunc(x)) : 0; }
-
-}  // namespace
 
 // Copies in batches of two per thread, numbered on from one batch to the
 // next with one seed base, until the cross section's relative error is at

@@ -10,14 +10,13 @@
 #include "motion/rotation.hpp"
 #include "numerics/constants.hpp"
 #include "numerics/numerics.hpp"
+#include "numerics/fix_count.hpp"
 
 namespace quorvant::cli {
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::int64_t fix_count(double x) { return std::isfinite(x) && x > 0 ? static_cast<std::int64_t>(std::trunc(x)) : 0; }
 
 bool has_extents(const HostArray& a, std::int64_t rows, std::int64_t S, std::int64_t K) {
   const std::vector<std::int64_t>& d = a.dims();

@@ -30,6 +30,7 @@
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
+#include "numerics/fix_count.hpp"
 
 namespace quorvant::cli {
 
@@ -122,8 +123,6 @@ SimulationOptions simulation_options(const RunOptions& options) {
 }
 
 namespace {
-
-std::int64_t fix_count(double x) { return std::isfinite(x) && x > 0 ? static_cast<std::int64_t>(std::trunc(x)) : 0; }
 
 // "1%" -> 0.01, "0.01" -> 0.01; NaN when it is no share between 0 and 1.
 double precision_share(const std::string& text) {

@@ -15,12 +15,11 @@
 #include "cli/run_report.hpp"
 #include "quorvant/quorvant.hpp"
 #include "quorvant/result_file.hpp"
+#include "numerics/fix_count.hpp"
 
 namespace quorvant::cli {
 
 namespace {
-
-std::int64_t fix_count(double x) { return std::isfinite(x) && x > 0 ? static_cast<std::int64_t>(std::trunc(x)) : 0; }
 
 // The digits of a whole number and nothing else.
 std::optional<std::int64_t> whole_number(const std::string& text) {

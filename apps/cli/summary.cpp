@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "io/file_text.hpp"
+#include "numerics/fix_count.hpp"
 #include "numerics/numerics.hpp"
 
 namespace quorvant::cli {
@@ -14,8 +16,6 @@ namespace quorvant::cli {
 namespace {
 
 constexpr double kNaN = kNotANumber;
-
-std::int64_t fix_count(double x) { return std::isfinite(x) && x > 0 ? static_cast<std::int64_t>(std::trunc(x)) : 0; }
 
 // Number-weighted mean mass of the gas molecules: with a mixture the first
 // fix(ninteger) of the numel(few) molecules have mass m(1), the rest mg.
@@ -323,19 +323,6 @@ std::string format_summary_text(const PhysicalSummary& s) {
   return text;
 }
 
-namespace {
-
-std::string json_text(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-}  // namespace
-
 std::string format_summary_json(const PhysicalSummary& s) {
   std::string text = "{";
   for (const SummaryFigure& figure : summary_figures(s)) {
@@ -351,13 +338,13 @@ std::string format_summary_json(const PhysicalSummary& s) {
     text += value;
   }
   text += std::string(", \"constant_field\": ") + (s.constant_field ? "true" : "false");
-  text += ", \"charge_source\": " + json_text(s.charge_from_atoms ? "atom table" : "--charge");
-  text += ", \"burn_in_rule\": " + json_text(burn_in_text(s));
+  text += ", \"charge_source\": " + json_string(s.charge_from_atoms ? "atom table" : "--charge");
+  text += ", \"burn_in_rule\": " + json_string(burn_in_text(s));
   text += ", \"warnings\": [";
-  for (std::size_t i = 0; i < s.warnings.size(); ++i) text += (i > 0 ? ", " : "") + json_text(s.warnings[i]);
+  for (std::size_t i = 0; i < s.warnings.size(); ++i) text += (i > 0 ? ", " : "") + json_string(s.warnings[i]);
   text += "]";
   if (s.rotation.molecular && s.rotation.scheme != RotationScheme::written)
-    text += ", \"rotation_scheme\": " + json_text(rotation_scheme_name(s.rotation.scheme));
+    text += ", \"rotation_scheme\": " + json_string(rotation_scheme_name(s.rotation.scheme));
   text += "}\n";
   return text;
 }

@@ -308,6 +308,15 @@ TEST(Summary, JsonHoldsEveryFigureByNameAndTheWarnings) {
   EXPECT_EQ(json["charge_source"], "atom table");
   ASSERT_EQ(json["warnings"].size(), s.warnings.size());
   EXPECT_EQ(json["warnings"][0].get<std::string>(), s.warnings[0]);
+
+  // Text with quotes, backslashes and control characters stays one line of
+  // valid JSON that reads back as written.
+  PhysicalSummary odd = s;
+  odd.warnings = {"a \"quoted\" C:\\path", "two\nlines\tand a tab\x01", "T_rot 1.1 T \xc3\x85"};
+  const std::string odd_text = format_summary_json(odd);
+  ASSERT_EQ(odd_text.find('\n'), odd_text.size() - 1);
+  const nlohmann::json odd_json = nlohmann::json::parse(odd_text);
+  EXPECT_EQ(odd_json["warnings"].get<std::vector<std::string>>(), odd.warnings);
 }
 
 TEST(Summary, MixtureUsesTheNumberWeightedMeanMass) {
