@@ -2,6 +2,7 @@
 // A run to precision: copies in batches until the cross section's relative
 // error reaches a target or a copy bound is met.
 
+#include <cstdint>
 #include <optional>
 
 #include "cli/run_command.hpp"
@@ -11,8 +12,14 @@
 
 namespace quorvant::cli {
 
+// The fewest copies after which a run to precision may stop at its target:
+// from fewer, the spread between the copies says too little about the error.
+// --max-copies may not be set below it.
+inline constexpr std::int64_t kPrecisionMinCopies = 10;
+
 // Runs the copies of `inputs` (its threadc is not used) in batches of two
-// per thread, then reports as a plain run does. Returns the exit code.
+// per thread, at least kPrecisionMinCopies of them unless a copy fails, then
+// reports as a plain run does. Returns the exit code.
 int run_to_precision(const RunOptions& options, double precision, std::optional<ResultFormat> format,
                      OwnedParameters& inputs, ConsoleHost& console);
 

@@ -9,8 +9,8 @@
 
 #include "motion/rotation.hpp"
 #include "numerics/constants.hpp"
-#include "numerics/numerics.hpp"
 #include "numerics/fix_count.hpp"
+#include "numerics/numerics.hpp"
 
 namespace quorvant::cli {
 

@@ -27,10 +27,10 @@
 #include "cli/span_run.hpp"
 #include "io/result_format.hpp"
 #include "io/whole_file.hpp"
+#include "numerics/fix_count.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
-#include "numerics/fix_count.hpp"
 
 namespace quorvant::cli {
 
@@ -82,8 +82,9 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
       "most this, e.g. 1% or 0.01; the copy count of PARAMS.json is then not used and threadc, Particlevpar "
       "and collisionguest may be left out");
   run->add_option("--max-copies", options.max_copies,
-                  "With --precision: stop after this many copies even if the precision is not reached")
-      ->check(CLI::Range(static_cast<std::int64_t>(2), static_cast<std::int64_t>(1000000)))
+                  "With --precision: stop after this many copies even if the precision is not reached "
+                  "(at least " + std::to_string(kPrecisionMinCopies) + ", the fewest copies a run to precision makes)")
+      ->check(CLI::Range(kPrecisionMinCopies, static_cast<std::int64_t>(1000000)))
       ->needs(precision)
       ->capture_default_str();
   run->add_option("--rotation", options.rotation,

@@ -13,9 +13,9 @@
 #include "cli/progress.hpp"
 #include "cli/run_distribution.hpp"
 #include "cli/run_report.hpp"
+#include "numerics/fix_count.hpp"
 #include "quorvant/quorvant.hpp"
 #include "quorvant/result_file.hpp"
-#include "numerics/fix_count.hpp"
 
 namespace quorvant::cli {
 

@@ -77,6 +77,17 @@ double mason_schamp_cross_section(double mobility, int charge, double number_den
          mobility;
 }
 
+BurnIn summary_burn_in(const SummaryOptions& options) {
+  BurnIn burn_in;
+  if (!std::isnan(options.burn_in_ns)) burn_in.time = options.burn_in_ns * 1e-9;
+  return burn_in;
+}
+
+double relative_error_of(const Estimate& v) {
+  const double larger_error = std::isnan(v.batch_error) ? v.error : std::max(v.error, v.batch_error);
+  return larger_error / std::fabs(v.value);
+}
+
 PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArrays& results,
                                 const SummaryOptions& options) {
   PhysicalSummary s;
@@ -86,8 +97,7 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
   const std::int64_t S = s.steps;
   settle_charge(s, params, options);
 
-  BurnIn burn_in;
-  if (!std::isnan(options.burn_in_ns)) burn_in.time = options.burn_in_ns * 1e-9;
+  const BurnIn burn_in = summary_burn_in(options);
   s.burn_in = burn_in.time;
   s.burn_in_fraction = std::isnan(burn_in.time) ? burn_in.fraction : kNaN;
 
@@ -152,10 +162,7 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
     s.cross_section = scaled(s.drift_velocity, omega / s.drift_velocity.value);
     s.cross_section.value = omega;
   }
-  const double larger_error = std::isnan(s.drift_velocity.batch_error)
-                                  ? s.drift_velocity.error
-                                  : std::max(s.drift_velocity.error, s.drift_velocity.batch_error);
-  s.relative_error = larger_error / std::fabs(s.drift_velocity.value);
+  s.relative_error = relative_error_of(s.drift_velocity);
 
   // Wannier: 3/2 kB T_eff = 3/2 kB T + 1/2 M v^2, M the gas molecule's mass.
   const double vd = s.drift_velocity.value;

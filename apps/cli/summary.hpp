@@ -92,6 +92,14 @@ struct PhysicalSummary {
 PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArrays& results,
                                 const SummaryOptions& options = {});
 
+// The burn-in that compute_summary applies with `options`.
+BurnIn summary_burn_in(const SummaryOptions& options);
+
+// The relative error of the cross section, which is that of the drift
+// velocity (first order): the larger of its standard error between the
+// copies and its batch-means error (that one when it is defined), over |v|.
+double relative_error_of(const Estimate& drift_velocity);
+
 // The Mason-Schamp cross section (m^2) of an ion of charge z e and mobility
 // K (m^2/(V s)) in a gas of number density N (m^-3) at temperature T (K),
 // reduced mass mu (kg): (3 z e / (16 N)) sqrt(2 pi / (mu kB T)) / K.

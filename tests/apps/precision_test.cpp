@@ -65,7 +65,7 @@ TEST_F(Precision, StopsAtTheFirstBatchThatReachesTheTargetWithTheCopiesOfAPlainR
   const json reached = run_to_file({"run", sized_by_the_run(), "--precision", "10%", "--threads", "2"}, "p.json");
   const json& summary = reached["summary"];
   const std::int64_t K = summary["copies"].get<std::int64_t>();
-  ASSERT_GE(K, 8) << "the target should take more than one batch";
+  ASSERT_GT(K, 12) << "the target should take more batches than the fewest copies do";
   EXPECT_EQ(K % 4, 0);
   EXPECT_LE(summary["cross_section_relative_error"].get<double>(), 0.10);
   EXPECT_EQ(summary["precision_target"].get<double>(), 0.10);
@@ -85,13 +85,33 @@ TEST_F(Precision, StopsAtTheFirstBatchThatReachesTheTargetWithTheCopiesOfAPlainR
   EXPECT_GT(short_of_it["summary"]["cross_section_relative_error"].get<double>(), 0.10);
 }
 
+// A target the first batch already meets still takes at least 10 copies:
+// the whole batches that reach them.
+TEST_F(Precision, StopsNoEarlierThanTenCopiesHoweverLooseTheTarget) {
+  const std::string params = sized_by_the_run();
+  struct Case {
+    const char* threads;
+    int copies;  // batches of 2 per thread up to 10 or more
+  };
+  for (const Case c : {Case{"1", 10}, Case{"2", 12}, Case{"4", 16}}) {
+    SCOPED_TRACE(std::string("threads ") + c.threads);
+    const ProgramOutcome o =
+        folder_.run({"run", params, "--precision", "90%", "--threads", c.threads, "--quiet", "--summary", "json"});
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    const json summary = json::parse(o.out);
+    EXPECT_EQ(summary["copies"], c.copies);
+    EXPECT_LE(summary["cross_section_relative_error"].get<double>(), 0.9);
+    EXPECT_TRUE(summary["warnings"].empty()) << summary["warnings"];
+  }
+}
+
 TEST_F(Precision, StopsAtTheCopyBoundAndSaysTheTargetWasNotReached) {
   const ProgramOutcome o = folder_.run(
-      {"run", sized_by_the_run(), "--precision", "0.001", "--max-copies", "6", "--threads", "2", "--quiet",
+      {"run", sized_by_the_run(), "--precision", "0.001", "--max-copies", "14", "--threads", "2", "--quiet",
        "--summary", "json"});
   ASSERT_EQ(o.exit_code, 0) << o.err;
   const json summary = json::parse(o.out);
-  EXPECT_EQ(summary["copies"], 6);  // a batch of 4, then the 2 left
+  EXPECT_EQ(summary["copies"], 14);  // three batches of 4, then the 2 left
   ASSERT_EQ(summary["warnings"].size(), 1u);
   EXPECT_THAT(summary["warnings"][0].get<std::string>(), HasSubstr("0.1% on the cross section, was not reached"));
 }
@@ -108,6 +128,7 @@ TEST_F(Precision, BadTargetsAndBoundsAreRefusedBeforeAnythingRuns) {
       {{"--precision", "one"}, "--precision one"},
       {{"--max-copies", "10"}, "--max-copies"},  // needs --precision
       {{"--precision", "1%", "--max-copies", "1"}, "--max-copies"},
+      {{"--precision", "1%", "--max-copies", "9"}, "--max-copies"},  // fewer than a run to precision makes
       {{"--charge", "0"}, "nonzero"},
   };
   for (const Case& c : cases) {
