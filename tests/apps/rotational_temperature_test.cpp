@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -83,6 +84,48 @@ TEST(RotationalTemperature, BodyFrameEnergyAveragedOverStepsThenCopies) {
     space_sum += 1e-46 * w[0] * w[0] + 2e-46 * w[1] * w[1] + 3e-46 * w[2] * w[2];
   }
   EXPECT_GT(std::fabs(space_sum / 4 / (3 * kB) - mean), 0.01 * mean);
+}
+
+// One copy of two steps, a tensor with products of inertia and orientations
+// off every axis, worked by hand (I in 1e-46 kg m^2, w in 1e12 rad/s, so
+// w . I w in 1e-22 J):
+//   I = [2 0.5 0; 0.5 3 -1; 0 -1 4]
+//   step 1: a quarter turn about z, q = (1, 0, 0, 1)/sqrt(2) (given
+//     unnormalised): space x, y, z are body y, -x, z, so w = (3, 1, 2) in
+//     space is w_b = (1, -3, 2); I w_b = (0.5, -10.5, 11); w_b . I w_b = 54.
+//   step 2: a third of a turn about (1, 1, 1), q = (1, 1, 1, 1)/2: body x,
+//     y, z lie along space y, z, x, so w = (2, 1, -1) in space is
+//     w_b = (1, -1, 2); I w_b = (1.5, -4.5, 9); w_b . I w_b = 24.
+//   T_rot = (54 + 24)/2 * 1e-22 / (3 kB).
+// The diagonal alone would give 45 and 21, the opposite turns 30 and 12.
+TEST(RotationalTemperature, HandWorkedTensorWithProductsOfInertiaAndTurnedOrientations) {
+  quorvant::testing::RecordingHost host;
+  std::vector<double> inertia = {2e-46, 0.5e-46, 0, 0.5e-46, 3e-46, -1e-46, 0, -1e-46, 4e-46};
+  ParameterRecord params;
+  params.caller = 1;
+  params.T = 300;
+  params.threadc = 1;
+  params.ttotal = 2;
+  params.I_m = {inertia.data(), 3, 3};
+  ResultArrays results;
+  results.omega_track = HostArray(host, {3, 2, 1});
+  results.quat_track = HostArray(host, {4, 2, 1});
+  const double omega[6] = {3e12, 1e12, 2e12, 2e12, 1e12, -1e12};
+  const double quat[8] = {1, 0, 0, 1, 0.5, 0.5, 0.5, 0.5};
+  std::copy(omega, omega + 6, results.omega_track.data());
+  std::copy(quat, quat + 8, results.quat_track.data());
+
+  const RotationalTemperature r = rotational_temperature(params, results);
+  const double expected = (54 + 24) / 2.0 * 1e-22 / (3 * kB);  // 94.2 K
+  EXPECT_NEAR(r.temperature, expected, 1e-12 * expected);
+  EXPECT_TRUE(std::isnan(r.error));  // one copy
+
+  // The body-frame rates worked out above are those of the rotation helpers.
+  const Vec3 body[2] = {{1e12, -3e12, 2e12}, {1e12, -1e12, 2e12}};
+  for (int j = 0; j < 2; ++j) {
+    const Vec3 space = to_space(normalised({quat[4 * j], quat[4 * j + 1], quat[4 * j + 2], quat[4 * j + 3]}), body[j]);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(space[i], omega[3 * j + i], 1e-3) << "step " << j + 1;
+  }
 }
 
 TEST(RotationalTemperature, WarnsWhenMoreThanTenPercentFromTheGasTemperature) {
