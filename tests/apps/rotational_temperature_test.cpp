@@ -152,6 +152,9 @@ TEST(RotationalTemperature, WarnsWhenMoreThanTenPercentFromTheGasTemperature) {
       } else if (scheme == RotationScheme::written) {
         EXPECT_THAT(text, HasSubstr("--rotation conserving"));
         EXPECT_THAT(text, HasSubstr("cross section"));
+        // Measured figures belong to one ion; the warning points to them.
+        EXPECT_THAT(text, HasSubstr("docs/rotation.md"));
+        EXPECT_THAT(text, Not(HasSubstr("A^2")));
       } else {
         EXPECT_THAT(text, HasSubstr("warning"));
         EXPECT_THAT(text, Not(HasSubstr("Run with --rotation conserving")));
