@@ -3,7 +3,9 @@
 // after a burn-in with its uncertainties, the mobility, reduced field and
 // mobility and the Mason-Schamp cross section for the ion's charge state,
 // the field heating and the collision rate. docs/summary.md gives the
-// formulas and the methods.
+// formulas and the methods. summary.cpp computes the figures,
+// summary_figures.cpp names them, summary_text.cpp and summary_json.cpp
+// write the two forms.
 
 #include <cstdint>
 #include <limits>
