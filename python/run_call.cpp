@@ -23,6 +23,7 @@
 #include "cli/run_command.hpp"
 #include "cli/summary.hpp"
 #include "io/result_values.hpp"
+#include "numerics/fix_count.hpp"
 #include "python/exceptions.hpp"
 #include "python/input_dict.hpp"
 #include "python/progress_display.hpp"
@@ -74,8 +75,6 @@ cli::SummaryOptions summary_options(const RunRequest& request) {
   if (request.burn_in_ns) options.burn_in_ns = *request.burn_in_ns;
   return options;
 }
-
-std::int64_t fix_count(double x) { return std::isfinite(x) && x > 0 ? static_cast<std::int64_t>(std::trunc(x)) : 0; }
 
 // NaN over the results of the copies that did not finish, as the command
 // line marks them, and over their orientation history.
