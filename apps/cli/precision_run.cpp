@@ -53,10 +53,9 @@ Estimate drift_velocity(const std::vector<CopyDrift>& drifts) {
 // the cross section's relative error is at most `precision`, or max_copies
 // have run. The error is that of the summary of all the copies so far,
 // from their drifts kept batch by batch (the run is gathered once, at the
-// end). Copy k is the copy k of a plain
-// run: the seed base is that of the copy bound, which equals that of any
-// copy count except for the few seeds whose base lies within the bound of
-// the top of the seed range.
+// end). Copy k is the copy k of a plain run: the seed base is that of the
+// copy bound, which equals that of any copy count except for the few seeds
+// whose base lies within the bound of the top of the seed range.
 int run_to_precision(const RunOptions& options, double precision, std::optional<ResultFormat> format,
                      OwnedParameters& inputs, ConsoleHost& console) {
   const std::int64_t threads = options.threads > 0 ? options.threads : omp_get_max_threads();
