@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "driver/result_arrays_sizing.hpp"
+#include "numerics/fix_count.hpp"
 #include "quorvant/quorvant.hpp"
 #include "quorvant/result_file.hpp"
 
@@ -36,7 +37,6 @@ std::string every_text(std::int64_t every) {
   return "one step in every " + std::to_string(every);
 }
 
-std::int64_t fix_count(double x) { return std::isfinite(x) && x > 0 ? static_cast<std::int64_t>(std::trunc(x)) : 0; }
 
 // The copies a part names must be those of its inputs, which were checked as
 // a run's inputs are; so no array is sized by an edited number.

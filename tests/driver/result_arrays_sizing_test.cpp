@@ -22,7 +22,7 @@ struct Storage : HostServices {
 
 // A host that holds no more than `limit` doubles at once.
 struct SmallStorage : Storage {
-  explicit SmallStorage(std::size_t limit) : limit(limit) {}
+  explicit SmallStorage(std::size_t most) : limit(most) {}
   double* allocate(std::size_t count) override {
     if (count > limit) throw std::bad_alloc();
     return HostServices::allocate(count);
