@@ -114,6 +114,4 @@ const GasPreset* find_gas(std::string_view name) {
   return nullptr;
 }
 
-const std::vector<GasPreset>& gas_presets() { return kGases; }
-
 }  // namespace quorvant::io

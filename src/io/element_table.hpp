@@ -59,6 +59,5 @@ struct GasPreset {
 
 // The preset with this name (case-insensitive), or nullptr.
 const GasPreset* find_gas(std::string_view name);
-const std::vector<GasPreset>& gas_presets();
 
 }  // namespace quorvant::io

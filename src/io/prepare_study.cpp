@@ -8,6 +8,7 @@
 #include "io/rigid_body.hpp"
 #include "io/study.hpp"
 #include "io/study_rules.hpp"
+#include "numerics/constants.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/quorvant.hpp"
 
@@ -24,7 +25,6 @@ const char* model_name(IonModel model) {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr long kMaxGasCount = 10000;
 constexpr long kMaxCopies = 256;
 
@@ -237,10 +237,10 @@ PreparedStudy prepare_study(const Structure& structure, const StudyOptions& opti
   const double molecules = static_cast<double>(N);
   const double mean_mass =
       gas2 == nullptr ? s1.mass : ((molecules - second_count) * s1.mass + second_count * s2.mass) / molecules;
-  const double number_density = options.pressure / (kBoltzmannSim * options.temperature);
+  const double number_density = options.pressure / (kBoltzmann * options.temperature);
   const double density = number_density * mean_mass;
   const double reduced_field = options.field ? 0 : options.reduced_field.value_or(10.0);
-  const double E_0 = options.field ? *options.field : reduced_field * kTownsendSim * number_density;
+  const double E_0 = options.field ? *options.field : reduced_field * kTownsend * number_density;
   const double gas_radius =
       std::fmax(gas1->diameter, gas2 != nullptr ? gas2->diameter : 0.0) * 1e10 / 2;  // A
 
@@ -283,7 +283,7 @@ PreparedStudy prepare_study(const Structure& structure, const StudyOptions& opti
   auto reduced = [&](double m) { return ion_mass * m / (ion_mass + m); };
   const double mu_light = gas2 == nullptr ? reduced(s1.mass) : std::fmin(reduced(s1.mass), reduced(s2.mass));
   const double mu_heavy = gas2 == nullptr ? reduced(s1.mass) : std::fmax(reduced(s1.mass), reduced(s2.mass));
-  const double kT = kBoltzmannSim * options.temperature;
+  const double kT = kBoltzmann * options.temperature;
   const double v_fast = 4 * std::sqrt(kT / mu_light);
   const double v_slow = 0.25 * std::sqrt(kT / mu_heavy);
   const double v_mean = std::sqrt(8 * kT / (kPi * mu_light));

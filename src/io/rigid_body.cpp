@@ -4,11 +4,11 @@
 
 #include <cmath>
 
+#include "numerics/constants.hpp"
+
 namespace quorvant::io {
 
 namespace {
-
-constexpr double kAngstrom = 1e-10;  // m
 
 double& at(Mat3& a, int i, int j) { return a[static_cast<std::size_t>(i + 3 * j)]; }
 double at(const Mat3& a, int i, int j) { return a[static_cast<std::size_t>(i + 3 * j)]; }

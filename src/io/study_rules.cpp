@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 
+#include "numerics/constants.hpp"
+
 namespace quorvant::io {
 
 double lj_first_factor(const LennardJones& lj) {
@@ -23,7 +25,7 @@ double lj_second_factor(const LennardJones& lj) {
 
 double dipole_constant(double polarisability, double gas_mass) {
   const double alpha = polarisability * 1e-30;  // m^3
-  return alpha * (kElementaryChargeSim * kElementaryChargeSim) * kCoulombConstant / gas_mass;
+  return alpha * (kElementaryCharge * kElementaryCharge) * kCoulombConstant / gas_mass;
 }
 
 namespace {

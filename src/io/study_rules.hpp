@@ -6,14 +6,6 @@
 
 namespace quorvant::io {
 
-// The simulation's own constants, so that a prepared study agrees with the
-// field force, the gas temperature and the summary of a run.
-inline constexpr double kElementaryChargeSim = 1.602e-19;  // C
-inline constexpr double kBoltzmannSim = 1.38e-23;          // J/K
-// 1/(4 pi eps0), 2018 recommended value.
-inline constexpr double kCoulombConstant = 8.9875517923e9;  // N m^2 / C^2
-inline constexpr double kTownsendSim = 1e-21;              // V m^2
-
 // Lennard-Jones coefficients of the force (A/r^8 - B/r^14) d with sigma
 // converted to metres: A = 24 eps sigma^6, B = 48 eps sigma^12.
 double lj_first_factor(const LennardJones& lj);

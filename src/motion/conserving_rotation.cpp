@@ -23,12 +23,11 @@
 #include <cstdint>
 
 #include "motion/rotation.hpp"
+#include "numerics/constants.hpp"
 #include "numerics/numerics.hpp"
 
 namespace quorvant {
 namespace {
-
-constexpr double kElementaryCharge = 1.602e-19;
 
 double dot(const Vec3& a, const Vec3& b) { return (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2]; }
 

@@ -12,6 +12,10 @@ inline constexpr double kElementaryCharge = 1.602e-19;  // C
 inline constexpr double kBoltzmann = 1.38e-23;          // J/K
 inline constexpr double kDebye = 3.34e-30;              // C m
 inline constexpr double kAngstrom = 1e-10;              // m
+inline constexpr double kTownsend = 1e-21;              // V m^2 (1 Td of reduced field)
+// 1/(4 pi eps0), 2018 recommended value.
+inline constexpr double kCoulombConstant = 8.9875517923e9;  // N m^2 / C^2
+inline constexpr double kPi = 3.14159265358979323846;
 
 // The box edge is a cube root taken as a power with this exponent (one third
 // rounded to a double), not through cbrt: the two can differ in the last bit.
