@@ -51,7 +51,9 @@ void check_ranges(const PrepareRequest& request) {
     reject("gas_count must lie between 1 and " + std::to_string(kMaxGasMolecules));
   }
   if (request.copies < 1 || request.copies > kMaxCopies) reject("copies must lie between 1 and " + std::to_string(kMaxCopies));
-  if (request.steps && (*request.steps < 1 || *request.steps > 100000000L)) reject("steps must lie between 1 and 100000000");
+  if (request.steps && (*request.steps < 1 || *request.steps > io::kMaxSteps)) {
+    reject("steps must lie between 1 and " + std::to_string(io::kMaxSteps));
+  }
   if (request.steps && request.time_ns) reject("give steps or time_ns, not both");
   if (request.reduced_field && request.field) reject("give reduced_field or field, not both");
 }

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 #include "cli/output_folder.hpp"
 #include "cli/exit_codes.hpp"
@@ -53,7 +54,7 @@ CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options) {
   CLI::Option* steps = prepare->add_option("--steps", options.steps,
                                            "Flight steps of 1e-10 s per copy (default " +
                                                std::to_string(io::kDefaultSteps) + ")");
-  steps->check(CLI::Range(1L, 100000000L));
+  steps->check(CLI::Range(1L, io::kMaxSteps));
   CLI::Option* time = prepare->add_option("--time", options.time_ns, "Simulated time per copy, ns");
   steps->excludes(time);
   prepare->add_option("--seed", options.seed, "Seed of the random streams")->capture_default_str();
@@ -67,12 +68,33 @@ CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options) {
   return prepare;
 }
 
+namespace {
+
+// Letters a POSIX shell reads as themselves outside quotes.
+bool shell_plain(const std::string& arg) {
+  if (arg.empty()) return false;
+  for (const char c : arg) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letter && std::string_view("_@%+=:,./-").find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+// In single quotes everything is literal but the quote itself, which is
+// written as: close the quotes, an escaped quote, open them again.
+std::string shell_quoted(const std::string& arg) {
+  std::string text = "'";
+  for (const char c : arg) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return text + "'";
+}
+
+}  // namespace
+
 std::string command_text(int argc, char** argv) {
   std::string text;
   for (int i = 0; i < argc; ++i) {
-    std::string arg = i == 0 ? "quorvant" : argv[i];
-    const bool plain = !arg.empty() && arg.find_first_of(" \t\"'\\$") == std::string::npos;
-    text += (i > 0 ? " " : "") + (plain ? arg : "'" + arg + "'");
+    const std::string arg = i == 0 ? "quorvant" : argv[i];
+    text += (i > 0 ? " " : "") + (shell_plain(arg) ? arg : shell_quoted(arg));
   }
   return text;
 }

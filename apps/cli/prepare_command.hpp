@@ -35,7 +35,8 @@ struct PrepareOptions {
 
 CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options);
 
-// The command line as one line of text, arguments with spaces quoted.
+// The command line as one line of text that a POSIX shell reads back as the
+// same arguments: every argument with other than plain letters is quoted.
 std::string command_text(int argc, char** argv);
 
 int prepare_command(const PrepareOptions& options);

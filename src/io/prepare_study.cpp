@@ -51,6 +51,9 @@ struct Species {
   double sigma_min = 0;               // smallest sigma over the atoms, A (0 without Lennard-Jones values)
 };
 
+// A simulated time in flight steps, rounded up.
+double flight_steps_of(double time_ns) { return std::ceil(time_ns * 1e-9 / kFlightStep - 1e-9); }
+
 MatrixValue column(const std::vector<double>& values) {
   return MatrixValue{static_cast<std::int64_t>(values.size()), 1, values};
 }
@@ -131,8 +134,20 @@ PreparedStudy prepare_study(const Structure& structure, const StudyOptions& opti
         std::to_string(options.copies) + ")");
   }
   if (options.steps && options.time_ns) bad("give either --steps or --time, not both");
-  if (options.steps && *options.steps < 1) bad("option --steps must be at least 1");
-  if (options.time_ns) require_positive("--time", *options.time_ns, "nanoseconds");
+  if (options.steps && (*options.steps < 1 || *options.steps > kMaxSteps)) {
+    bad("option --steps must lie between 1 and " + std::to_string(kMaxSteps) + " (it is " +
+        std::to_string(*options.steps) + ")");
+  }
+  if (options.time_ns) {
+    require_positive("--time", *options.time_ns, "nanoseconds");
+    // Checked before the count becomes an integer: a cast of a double out of
+    // range has no defined result.
+    if (flight_steps_of(*options.time_ns) > static_cast<double>(kMaxSteps)) {
+      bad("option --time " + g(*options.time_ns) + " ns needs " + g(flight_steps_of(*options.time_ns)) +
+          " flight steps of 1e-10 s, more than the " + std::to_string(kMaxSteps) + " that --steps allows; give a "
+          "shorter --time");
+    }
+  }
   if (!std::isfinite(options.seed)) bad("option --seed must be finite");
   if (options.practdist) require_positive("--practdist", *options.practdist, "angstrom");
   const GasPreset* gas1 = find_gas(options.gas);
@@ -184,10 +199,15 @@ PreparedStudy prepare_study(const Structure& structure, const StudyOptions& opti
   if (std::fabs(total_charge) < 1e-9) {
     bad("the ion's total charge is 0; the charge centre that the field torque acts on is not defined");
   }
+  // The field force pushes the ion with one elementary charge, so the field
+  // an ion of charge z feels is given as E_0 = |z| E; z is the total charge
+  // rounded, as the run summary takes it (0 counts as 1).
+  const double rounded_charge = std::round(total_charge);
+  const double charge_state = rounded_charge == 0 ? 1 : std::fabs(rounded_charge);
   if (std::fabs(total_charge - 1) > 1e-3) {
     notes.push_back("total charge " + g(total_charge) + ": the field force drives the ion with one elementary "
-                    "charge; the partial charges enter the dipole print, the field torque's lever and the "
-                    "ion-induced-dipole force");
+                    "charge, so E_0 is |z| = " + g(charge_state) + " times the field; the partial charges enter "
+                    "the dipole print, the field torque's lever and the ion-induced-dipole force");
   }
   out.total_charge = total_charge;
 
@@ -240,7 +260,8 @@ PreparedStudy prepare_study(const Structure& structure, const StudyOptions& opti
   const double number_density = options.pressure / (kBoltzmann * options.temperature);
   const double density = number_density * mean_mass;
   const double reduced_field = options.field ? 0 : options.reduced_field.value_or(10.0);
-  const double E_0 = options.field ? *options.field : reduced_field * kTownsend * number_density;
+  const double field = options.field ? *options.field : reduced_field * kTownsend * number_density;  // V/m
+  const double E_0 = charge_state * field;
   const double gas_radius =
       std::fmax(gas1->diameter, gas2 != nullptr ? gas2->diameter : 0.0) * 1e10 / 2;  // A
 
@@ -309,7 +330,7 @@ PreparedStudy prepare_study(const Structure& structure, const StudyOptions& opti
   long steps = options.steps.value_or(kDefaultSteps);
   std::string steps_source = options.steps ? "--steps" : "default";
   if (options.time_ns) {
-    steps = static_cast<long>(std::ceil(*options.time_ns * 1e-9 / kFlightStep - 1e-9));
+    steps = static_cast<long>(flight_steps_of(*options.time_ns));
     if (steps < 1) steps = 1;
     steps_source = "--time " + g(*options.time_ns) + " ns / flight step, rounded up";
   }
@@ -420,8 +441,10 @@ PreparedStudy prepare_study(const Structure& structure, const StudyOptions& opti
        " molecules (few all 1, --gas-count); T = " + g(options.temperature) + " K, p = " + g(options.pressure) +
        " Pa: number density n = p/(kB T) = " + g(number_density) + " m^-3 with kB = 1.38e-23 J/K (the "
        "simulation's constant), density = n * mean molecule mass = " + g(density) + " kg/m^3. ";
-  d += options.field ? "E_0 = --field = " + g(E_0) + " V/m. "
-                     : "E_0 = " + g(reduced_field) + " Td * 1e-21 V m^2 * n = " + g(E_0) + " V/m. ";
+  d += options.field ? "E_0 = |z| * --field = " + g(charge_state) + " * " + g(field) + " = " + g(E_0) + " V/m"
+                     : "E_0 = |z| * E/N * 1e-21 V m^2 * n = " + g(charge_state) + " * " + g(reduced_field) +
+                           " Td * 1e-21 V m^2 * n = " + g(E_0) + " V/m";
+  d += " (z the total charge rounded; the field force pushes the ion with one elementary charge). ";
   d += "Force field: firstfactor = 24 eps sigma^6 and secondfactor = 48 eps sigma^12 per atom with sigma in m "
        "(the pair force (A/r^8 - B/r^14) d is -dV/dr of V = 4 eps ((sigma/r)^12 - (sigma/r)^6), zero at "
        "2^(1/6) sigma), Lennard-Jones values from the " + options.lennard_jones_source +

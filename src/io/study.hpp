@@ -39,6 +39,7 @@ struct StudyOptions {
 };
 
 inline constexpr long kDefaultSteps = 1000;
+inline constexpr long kMaxSteps = 100000000;  // flight steps per copy
 inline constexpr double kFlightStep = 1e-10;  // s
 
 struct PreparedStudy {

@@ -192,6 +192,35 @@ TEST(PrepareCommand, PreparedFileRunsLikeTheSameInputsWrittenByHand) {
   EXPECT_GT(ra["collisionguest"]["data"][0].get<double>(), 0);
 }
 
+// The summary divides E_0 by |z| again: a run prepared for an ion of charge z
+// reports the field that was asked for.
+TEST(PrepareCommand, RunOfAMultiplyChargedIonReportsTheFieldAskedFor) {
+  const ScratchFolder dir("prepare_charge_state");
+  struct Case {
+    std::vector<std::string> options;
+    const char* figure;
+    double expected;
+  } cases[] = {
+      {{"--charge", "2", "--reduced-field", "10"}, "reduced_field", 10},
+      {{"--charge", "-3", "--reduced-field", "4"}, "reduced_field", 4},
+      {{"--charge", "2", "--field", "1e5"}, "field", 1e5},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"prepare", kExamples + "hydronium.xyz", "--model", "hard-sphere", "--copies",
+                                     "1", "--steps", "20", "--gas-count", "60", "--output",
+                                     (dir / "p.json").string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ProgramOutcome prepared = dir.run(args);
+    ASSERT_EQ(prepared.exit_code, 0) << prepared.err;
+    const ProgramOutcome run = dir.run({"run", (dir / "p.json").string(), "--quiet", "--output",
+                                        (dir / "r.json").string()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json summary = json::parse(read_file(dir / "r.json"))["summary"];
+    EXPECT_NEAR(summary[c.figure].get<double>(), c.expected, 1e-12 * c.expected) << c.options[1];
+    EXPECT_EQ(std::fabs(summary["charge"].get<double>()), std::fabs(std::stod(c.options[1])));
+  }
+}
+
 TEST(RunChecks, ImpossibleInputsAreRefusedBeforeTheRun) {
   const ScratchFolder dir("run_checks");
   const struct {

@@ -245,6 +245,29 @@ TEST(PrepareStudy, ConditionsAndCounts) {
   EXPECT_EQ(p.seed, 3);
   // A hotter, thinner gas: faster molecules, a finer trajectory step.
   EXPECT_EQ(p.timestep2, 1e-15);
+  options.time_ns = 1e7;  // the longest study: as many steps as --steps allows
+  EXPECT_EQ(prepare_text(kWaterIon, options).inputs.record.ttotal, static_cast<double>(kMaxSteps));
+}
+
+// The field force pushes the ion with one elementary charge: an ion of charge
+// z feels the field E when E_0 = |z| E, for --field and --reduced-field alike.
+TEST(PrepareStudy, FieldIsScaledByTheChargeState) {
+  const std::string uncharged = "3\nw\nO 0 0 0\nH 0.7572 0.5865 0\nH -0.7572 0.5865 0\n";
+  const double n = 101325 / (1.38e-23 * 300);
+  struct Case {
+    double charge, z;
+  } cases[] = {{1, 1}, {2, 2}, {-3, 3}, {0.4, 1}, {2.4, 2}};
+  for (const Case& c : cases) {
+    StudyOptions options;
+    options.charge = c.charge;
+    options.reduced_field = 10;
+    const PreparedStudy reduced = prepare_text(uncharged, options);
+    EXPECT_EQ(reduced.inputs.record.E_0, c.z * (10 * 1e-21 * n)) << c.charge;
+    EXPECT_THAT(reduced.inputs.description, HasSubstr("E_0 = |z| * E/N"));
+    options.reduced_field.reset();
+    options.field = 1.5e4;
+    EXPECT_EQ(prepare_text(uncharged, options).inputs.record.E_0, c.z * 1.5e4) << c.charge;
+  }
 }
 
 TEST(PrepareStudy, RefusesImpossibleConditions) {
@@ -258,6 +281,10 @@ TEST(PrepareStudy, RefusesImpossibleConditions) {
       {[](StudyOptions& o) { o.gas = "Ar"; }, "unknown gas 'Ar'"},
       {[](StudyOptions& o) { o.copies = 300; }, "--copies must lie between 1 and 256"},
       {[](StudyOptions& o) { o.gas_count = 5; }, "raise --gas-count"},
+      {[](StudyOptions& o) { o.steps = kMaxSteps + 1; }, "--steps must lie between 1 and 100000000"},
+      // Far beyond what a step count can hold: refused, not cast.
+      {[](StudyOptions& o) { o.time_ns = 1e20; }, "option --time 1e+20 ns needs 1e+21 flight steps"},
+      {[](StudyOptions& o) { o.time_ns = 1.0000001e7; }, "more than the 100000000 that --steps allows"},
       {[](StudyOptions& o) {
          o.second_gas = "N2";
          o.second_fraction = 1.5;
