@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/embedded_examples.hpp"
+#include "io/study.hpp"
 #include "python/exceptions.hpp"
 #include "python/input_dict.hpp"
 #include "python/path_text.hpp"
@@ -86,6 +87,7 @@ quorvant.InputError, naming it, before anything runs.)");
       "load_params",
       [](const py::handle& path) { return parameters_to_dict(read_parameter_file(path_text(path)).record); },
       py::arg("path"), "Reads a parameter file (JSON) into a dict for quorvant.run.");
+  const io::StudyOptions prepare_defaults;  // the command's defaults
   module.def(
       "prepare",
       [](const py::handle& structure, std::optional<std::string> format, std::string gas,
@@ -100,11 +102,13 @@ quorvant.InputError, naming it, before anything runs.)");
         if (!output.is_none()) r.output_path = path_text(output);
         return prepare_study(r);
       },
-      py::arg("structure"), py::kw_only(), py::arg("format") = py::none(), py::arg("gas") = "He",
-      py::arg("mixture") = py::none(), py::arg("temperature") = 300.0, py::arg("pressure") = 101325.0,
-      py::arg("reduced_field") = py::none(), py::arg("field") = py::none(), py::arg("model") = "trajectory",
-      py::arg("charge") = py::none(), py::arg("gas_count") = 300, py::arg("copies") = 4,
-      py::arg("steps") = py::none(), py::arg("time_ns") = py::none(), py::arg("seed") = 1.0,
+      py::arg("structure"), py::kw_only(), py::arg("format") = py::none(), py::arg("gas") = prepare_defaults.gas,
+      py::arg("mixture") = py::none(), py::arg("temperature") = prepare_defaults.temperature,
+      py::arg("pressure") = prepare_defaults.pressure, py::arg("reduced_field") = py::none(),
+      py::arg("field") = py::none(), py::arg("model") = std::string(io::model_name(prepare_defaults.model)),
+      py::arg("charge") = py::none(), py::arg("gas_count") = prepare_defaults.gas_count,
+      py::arg("copies") = prepare_defaults.copies, py::arg("steps") = py::none(), py::arg("time_ns") = py::none(),
+      py::arg("seed") = prepare_defaults.seed,
       py::arg("practdist") = py::none(), py::arg("lj") = py::none(), py::arg("output") = py::none(),
       R"(Builds the inputs of a study from an ion's structure file, as `quorvant prepare` does.
 

@@ -9,22 +9,24 @@
 
 namespace quorvant::python {
 
+// Every field is filled by the module's keywords, whose defaults are the
+// command's (io::StudyOptions).
 struct PrepareRequest {
   std::string structure_path;
   std::optional<std::string> format;     // xyz, pqr or table; None: from the extension
-  std::string gas = "He";
+  std::string gas;
   std::optional<std::string> mixture;    // GAS=FRACTION
-  double temperature = 300;
-  double pressure = 101325;
+  double temperature = 0;
+  double pressure = 0;
   std::optional<double> reduced_field;
   std::optional<double> field;
-  std::string model = "trajectory";
+  std::string model;
   std::optional<double> charge;
-  long gas_count = 300;
-  long copies = 4;
+  long gas_count = 0;
+  long copies = 0;
   std::optional<long> steps;
   std::optional<double> time_ns;
-  double seed = 1;
+  double seed = 0;
   std::optional<double> practdist;
   std::optional<std::string> lj_path;
   std::optional<std::string> output_path;  // also write the parameter file here

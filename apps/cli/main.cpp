@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   cli::ExampleOptions example_options;
   CLI::App* example = cli::add_example_command(app, example_options);
   cli::PrepareOptions prepare_options;
-  prepare_options.command = cli::command_text(argc, argv);
+  prepare_options.study.command = cli::command_text(argc, argv);
   CLI::App* prepare = cli::add_prepare_command(app, prepare_options);
 
   if (const int code = cli::check_command_name(app, argc, argv); code >= 0) return code;

@@ -28,37 +28,38 @@ CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options) {
                       "Structure layout when the extension does not tell it: xyz, pqr or table (title, atom count, "
                       "ang|au, calc|equal|none, coordinate factor, then 'x y z mass charge' rows)")
       ->check(CLI::IsMember({"xyz", "pqr", "table"}));
-  prepare->add_option("--gas", options.gas, "Buffer gas: He or N2")->capture_default_str();
+  prepare->add_option("--gas", options.study.gas, "Buffer gas: He or N2")->capture_default_str();
   prepare->add_option("--mixture", options.mixture,
                       "A second gas as GAS=FRACTION (for example N2=0.1): that share of the molecules is of GAS");
-  prepare->add_option("--temperature", options.temperature, "Gas temperature, K")->capture_default_str();
-  prepare->add_option("--pressure", options.pressure, "Gas pressure, Pa")->capture_default_str();
-  CLI::Option* reduced = prepare->add_option("--reduced-field", options.reduced_field,
-                                             "Reduced field E/N, Td (default 10 Td)");
-  CLI::Option* field = prepare->add_option("--field", options.field, "Field strength, V/m");
+  prepare->add_option("--temperature", options.study.temperature, "Gas temperature, K")->capture_default_str();
+  prepare->add_option("--pressure", options.study.pressure, "Gas pressure, Pa")->capture_default_str();
+  CLI::Option* reduced = prepare->add_option("--reduced-field", options.study.reduced_field,
+                                             "Reduced field E/N, Td (default " + std::to_string(static_cast<int>(io::kDefaultReducedField)) +
+                                                 " Td)");
+  CLI::Option* field = prepare->add_option("--field", options.study.field, "Field strength, V/m");
   reduced->excludes(field);
   prepare->add_option("--model", options.model,
                       "Ion model: sphere (one hard sphere), hard-sphere (hard spheres on the atoms of a rotating "
                       "ion) or trajectory (Lennard-Jones and ion-induced-dipole forces)")
       ->check(CLI::IsMember({"sphere", "hard-sphere", "trajectory"}))
       ->capture_default_str();
-  prepare->add_option("--charge", options.charge,
+  prepare->add_option("--charge", options.study.charge,
                       "Total charge of the ion, e: spread evenly when the file has no charges; checked against "
                       "their sum when it has");
-  prepare->add_option("--gas-count", options.gas_count, "Gas molecules in the box")
-      ->check(CLI::Range(1, 10000))
+  prepare->add_option("--gas-count", options.study.gas_count, "Gas molecules in the box")
+      ->check(CLI::Range(1L, static_cast<long>(kMaxGasMolecules)))
       ->capture_default_str();
-  prepare->add_option("--copies", options.copies, "Independent ion copies")
-      ->check(CLI::Range(1, 256))
+  prepare->add_option("--copies", options.study.copies, "Independent ion copies")
+      ->check(CLI::Range(1L, static_cast<long>(kMaxCopies)))
       ->capture_default_str();
-  CLI::Option* steps = prepare->add_option("--steps", options.steps,
+  CLI::Option* steps = prepare->add_option("--steps", options.study.steps,
                                            "Flight steps of 1e-10 s per copy (default " +
                                                std::to_string(io::kDefaultSteps) + ")");
   steps->check(CLI::Range(1L, io::kMaxSteps));
-  CLI::Option* time = prepare->add_option("--time", options.time_ns, "Simulated time per copy, ns");
+  CLI::Option* time = prepare->add_option("--time", options.study.time_ns, "Simulated time per copy, ns");
   steps->excludes(time);
-  prepare->add_option("--seed", options.seed, "Seed of the random streams")->capture_default_str();
-  prepare->add_option("--practdist", options.practdist,
+  prepare->add_option("--seed", options.study.seed, "Seed of the random streams")->capture_default_str();
+  prepare->add_option("--practdist", options.study.practdist,
                       "Ion-gas contact distance, A, instead of the rule of docs/prepare.md");
   prepare->add_option("--lj", options.lj_path,
                       "Lennard-Jones values of your own: CSV lines element,gas,epsilon_J,sigma_A; they replace the "
@@ -125,8 +126,7 @@ io::StructureFormat structure_format(const PrepareOptions& options) {
 int prepare_command(const PrepareOptions& options) {
   try {
     if (!options.output_path.empty()) check_output_folder(options.output_path, "parameter file");
-    io::StudyOptions study;
-    study.gas = options.gas;
+    io::StudyOptions study = options.study;
     if (!options.mixture.empty()) {
       const std::size_t eq = options.mixture.find('=');
       if (eq == std::string::npos) {
@@ -142,19 +142,7 @@ int prepare_command(const PrepareOptions& options) {
                                                   "' is not a fraction");
       }
     }
-    study.temperature = options.temperature;
-    study.pressure = options.pressure;
-    study.reduced_field = options.reduced_field;
-    study.field = options.field;
     study.model = model_of(options.model);
-    study.charge = options.charge;
-    study.gas_count = options.gas_count;
-    study.copies = options.copies;
-    study.steps = options.steps;
-    study.time_ns = options.time_ns;
-    study.seed = options.seed;
-    study.practdist = options.practdist;
-    study.command = options.command;
     if (!options.lj_path.empty()) {
       for (const io::LennardJonesEntry& entry : io::read_lennard_jones_csv(options.lj_path)) {
         study.lennard_jones.push_back(entry);

@@ -2,8 +2,9 @@
 // `quorvant prepare STRUCTURE [options]`: builds a complete parameter file
 // from an ion's structure file and the conditions of the experiment.
 
-#include <optional>
 #include <string>
+
+#include "io/study.hpp"
 
 namespace CLI {
 class App;
@@ -11,26 +12,16 @@ class App;
 
 namespace quorvant::cli {
 
+// The options that are text on the command line; the conditions go straight
+// into the study's options, whose defaults are the command's.
 struct PrepareOptions {
   std::string structure_path;
   std::string format;            // xyz, pqr or table; empty: from the extension
-  std::string gas = "He";
   std::string mixture;           // GAS=FRACTION, empty: one gas
-  double temperature = 300;
-  double pressure = 101325;
-  std::optional<double> reduced_field;
-  std::optional<double> field;
-  std::string model = "trajectory";
-  std::optional<double> charge;
-  long gas_count = 300;
-  long copies = 4;
-  std::optional<long> steps;
-  std::optional<double> time_ns;
-  double seed = 1;
-  std::optional<double> practdist;
+  std::string model = io::model_name(io::StudyOptions{}.model);
   std::string lj_path;
   std::string output_path;       // empty: the parameter file goes to stdout
-  std::string command;           // the command as typed
+  io::StudyOptions study;        // command: the command as typed
 };
 
 CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options);

@@ -25,8 +25,6 @@ const char* model_name(IonModel model) {
 
 namespace {
 
-constexpr long kMaxGasCount = 10000;
-constexpr long kMaxCopies = 256;
 
 [[noreturn]] void bad(const std::string& message) { host_raise_error(kBadInputIdentifier, message); }
 
@@ -125,8 +123,8 @@ PreparedStudy prepare_study(const Structure& structure, const StudyOptions& opti
   if (options.reduced_field && options.field) bad("give either --reduced-field or --field, not both");
   if (options.reduced_field) require_positive("--reduced-field", *options.reduced_field, "townsend");
   if (options.field) require_positive("--field", *options.field, "V/m");
-  if (options.gas_count < 1 || options.gas_count > kMaxGasCount) {
-    bad("option --gas-count must lie between 1 and " + std::to_string(kMaxGasCount) + " (it is " +
+  if (options.gas_count < 1 || options.gas_count > kMaxGasMolecules) {
+    bad("option --gas-count must lie between 1 and " + std::to_string(kMaxGasMolecules) + " (it is " +
         std::to_string(options.gas_count) + ")");
   }
   if (options.copies < 1 || options.copies > kMaxCopies) {
@@ -259,7 +257,7 @@ PreparedStudy prepare_study(const Structure& structure, const StudyOptions& opti
       gas2 == nullptr ? s1.mass : ((molecules - second_count) * s1.mass + second_count * s2.mass) / molecules;
   const double number_density = options.pressure / (kBoltzmann * options.temperature);
   const double density = number_density * mean_mass;
-  const double reduced_field = options.field ? 0 : options.reduced_field.value_or(10.0);
+  const double reduced_field = options.field ? 0 : options.reduced_field.value_or(kDefaultReducedField);
   const double field = options.field ? *options.field : reduced_field * kTownsend * number_density;  // V/m
   const double E_0 = charge_state * field;
   const double gas_radius =

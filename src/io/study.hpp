@@ -23,7 +23,7 @@ struct StudyOptions {
   double second_fraction = 0;             // share of the molecules that are of the second gas
   double temperature = 300;               // K
   double pressure = 101325;               // Pa
-  std::optional<double> reduced_field;    // Td; the default is 10 Td
+  std::optional<double> reduced_field;    // Td; the default is kDefaultReducedField
   std::optional<double> field;            // V/m; excludes reduced_field
   IonModel model = IonModel::trajectory;
   std::optional<double> charge;           // total charge, e
@@ -38,6 +38,7 @@ struct StudyOptions {
   std::string command;                    // the command as typed, recorded in the description
 };
 
+inline constexpr double kDefaultReducedField = 10;  // Td
 inline constexpr long kDefaultSteps = 1000;
 inline constexpr long kMaxSteps = 100000000;  // flight steps per copy
 inline constexpr double kFlightStep = 1e-10;  // s
