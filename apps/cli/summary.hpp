@@ -22,9 +22,9 @@ namespace quorvant::cli {
 // The simulation's own constants, so the summary agrees with it.
 using quorvant::kBoltzmann;
 using quorvant::kElementaryCharge;
-inline constexpr double kTownsend = 1e-21;                   // V m^2
+using quorvant::kPi;
+using quorvant::kTownsend;
 inline constexpr double kLoschmidt = 2.6867811e25;           // m^-3, gas at 273.15 K and 101325 Pa
-inline constexpr double kPi = 3.14159265358979323846;
 
 // Field heating above this share of the gas temperature, (T_eff - T) / T,
 // is reported as leaving the low-field range.
