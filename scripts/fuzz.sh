@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVANT_FUZZ_BUILD_DIR:-"$root/build-fuzz"}
 seconds=${1:-5}
 seed=${2:-1}
-jobs=$(nproc)
+jobs=$(($(nproc) + 1))  # one compile more than cores, as in run-tests.sh
 
 # The whole project, built with clang for libFuzzer (QUORVANT_FUZZ); only the
 # fuzz targets and the libraries and command-line core they link are built.

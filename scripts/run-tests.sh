@@ -8,11 +8,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVANT_BUILD_DIR:-"$root/build"}
 jobs=$(nproc)
+# One compile more than cores keeps them busy while another job links or waits on the disk.
+build_jobs=$((jobs + 1))
 stage() { echo "=== $1 ($(date +%T))"; }
 
 stage "build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVANT_WERROR=ON
-cmake --build "$build" -j"$jobs"
+cmake --build "$build" -j"$build_jobs"
 stage "tests"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600
 
@@ -28,7 +30,7 @@ stage "sanitizer build"
 # leak check would report; the runs shared among ranks are tested above.
 cmake -S "$root" -B "$asan_build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DQUORVANT_SANITIZE=ON -DQUORVANT_WERROR=ON \
   -DQUORVANT_BUILD_BENCH=OFF -DQUORVANT_BUILD_MEX=OFF -DQUORVANT_WITH_MPI=OFF
-cmake --build "$asan_build" -j"$jobs"
+cmake --build "$asan_build" -j"$build_jobs"
 stage "sanitizer tests"
 ctest --test-dir "$asan_build" --output-on-failure -j"$jobs" --timeout 900 -L unit
 
