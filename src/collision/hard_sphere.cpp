@@ -16,8 +16,6 @@
 namespace quorvant {
 namespace {
 
-double dot(const Vec3& a, const Vec3& b) { return (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2]; }
-
 void check_inputs(const CopyState& state, const ParameterRecord& params, std::int64_t partner, bool second_species) {
   if (partner < 1 || partner > state.gas_n() || static_cast<std::int64_t>(state.gas_pos.size()) < 3 * partner ||
       static_cast<std::int64_t>(state.gas_vel.size()) < 3 * partner)

@@ -29,15 +29,6 @@
 namespace quorvant {
 namespace {
 
-double dot(const Vec3& a, const Vec3& b) { return (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2]; }
-
-Quat product(const Quat& a, const Quat& b) {
-  return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
-          a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
-          a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
-          a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
-}
-
 Vec3 axis_column(const Mat3& axes, int k) { return {axes[3 * k], axes[3 * k + 1], axes[3 * k + 2]}; }
 
 double principal_energy(const Vec3& lambda, const Vec3& m) {
@@ -144,9 +135,9 @@ Vec3 follow_free_rotor(Quat& q, Vec3 m, const PrincipalAxes& p, double dt) {
     const Quat end = shortest_turn(e, scaled(m_end, g_inverse));
     const double c = std::cos(0.5 * psi), s = std::sin(0.5 * psi);
     const Quat spin{c, s * e[0], s * e[1], s * e[2]};
-    const Quat turn = product(product(start, spin), Quat{end[0], -end[1], -end[2], -end[3]});
+    const Quat turn = quaternion_product(quaternion_product(start, spin), Quat{end[0], -end[1], -end[2], -end[3]});
     const Vec3 axis_body = mat3_times(p.axes, {turn[1], turn[2], turn[3]});
-    q = product(q, Quat{turn[0], axis_body[0], axis_body[1], axis_body[2]});
+    q = quaternion_product(q, Quat{turn[0], axis_body[0], axis_body[1], axis_body[2]});
     m = m_end;
   }
   q = normalised(q);
@@ -165,10 +156,6 @@ const PrincipalAxes& axes_of(const Mat3& inv_inertia_body) {
     valid = true;
   }
   return value;
-}
-
-Vec3 field_torque(const Vec3& a, double fx) {
-  return {a[1] * 0.0 - a[2] * 0.0, a[2] * fx - a[0] * 0.0, a[0] * 0.0 - fx * a[1]};
 }
 
 // Charge arm and atoms in the space frame under the new orientation.

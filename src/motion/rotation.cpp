@@ -21,14 +21,6 @@ namespace {
 // much again.
 #define QUORVANT_INLINE [[gnu::always_inline]] inline
 
-// Hamilton product a (x) b, scalar part first.
-QUORVANT_INLINE Quat product(const Quat& a, const Quat& b) {
-  return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
-          a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
-          a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
-          a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
-}
-
 QUORVANT_INLINE Quat conjugate(const Quat& q) { return {q[0], -q[1], -q[2], -q[3]}; }
 
 QUORVANT_INLINE Quat pure(const Vec3& v) { return {0.0, v[0], v[1], v[2]}; }
@@ -41,11 +33,11 @@ QUORVANT_INLINE Quat unit(const Quat& q) {
 }
 
 QUORVANT_INLINE Vec3 body_frame(const Quat& q, const Vec3& v) {
-  return vector_part(product(product(conjugate(q), pure(v)), q));
+  return vector_part(quaternion_product(quaternion_product(conjugate(q), pure(v)), q));
 }
 
 QUORVANT_INLINE Vec3 space_frame(const Quat& q, const Vec3& v) {
-  return vector_part(product(product(q, pure(v)), conjugate(q)));
+  return vector_part(quaternion_product(quaternion_product(q, pure(v)), conjugate(q)));
 }
 
 QUORVANT_INLINE Mat3 rotation_of(const Quat& q) {
@@ -69,20 +61,10 @@ QUORVANT_INLINE Vec3 times(const Mat3& m, const Vec3& v) {
           (m[2] * v[0] + m[5] * v[1]) + m[8] * v[2]};
 }
 
-QUORVANT_INLINE Vec3 cross_of(const Vec3& a, const Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
 // The space-frame angular velocity of momentum L under an orientation that is
 // already normalised.
 QUORVANT_INLINE Vec3 angular_velocity_normalised(const Quat& q, const Mat3& inv_inertia_body, const Vec3& ang_mom) {
   return space_frame(q, times(inv_inertia_body, body_frame(q, ang_mom)));
-}
-
-// The field's torque on one elementary charge at the end of the arm, the
-// zero products kept as they stand. F is the field force (F_x, 0, 0).
-QUORVANT_INLINE Vec3 field_torque(const Vec3& a, double fx) {
-  return {a[1] * 0.0 - a[2] * 0.0, a[2] * fx - a[0] * 0.0, a[0] * 0.0 - fx * a[1]};
 }
 
 // The body-frame half kick L_b' = L_b + (tau_b - w_b x L_b) * kick, and the
@@ -90,7 +72,7 @@ QUORVANT_INLINE Vec3 field_torque(const Vec3& a, double fx) {
 // lb = L_b and wb = I^-1 L_b are given; tb is the body-frame torque.
 QUORVANT_INLINE Vec3 kicked_from(const Mat3& inv_inertia_body, const Vec3& lb, const Vec3& wb, const Vec3& tb,
                                  double kick) {
-  const Vec3 gyro = cross_of(wb, lb);
+  const Vec3 gyro = cross(wb, lb);
   Vec3 lb_new;
   for (int i = 0; i < 3; ++i) lb_new[i] = lb[i] + (tb[i] - gyro[i]) * kick;
   return times(inv_inertia_body, lb_new);
@@ -206,7 +188,7 @@ void rotate_under_field(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<d
 
   const Vec3 wb = kicked_body_velocity(q, inv_inertia_body, ang_mom, tau, dt / 2.0);
 
-  const Quat turn = product(q, pure(wb));
+  const Quat turn = quaternion_product(q, pure(wb));
   Quat q_new;
   for (int i = 0; i < 4; ++i) q_new[i] = q[i] + turn[i] * 0.5 * dt;
   q_new = unit(q_new);
@@ -241,7 +223,7 @@ void half_kick_turn(const Quat& q, const Vec3& lb, const Vec3& wb0, double E, Ve
 
   const Vec3 wb = kicked_from(inv_inertia_body, lb, wb0, body_frame(q, tau), h);
 
-  const Quat turn = product(q, pure(wb));
+  const Quat turn = quaternion_product(q, pure(wb));
   Quat q_new;
   for (int i = 0; i < 4; ++i) q_new[i] = q[i] + turn[i] * 0.5 * 2.0 * h;
   q_new = unit(q_new);

@@ -15,10 +15,31 @@ Vec3 to_body(const Quat& q, const Vec3& v);   // q* (0,v) q, vector part
 Vec3 to_space(const Quat& q, const Vec3& v);  // q (0,v) q*, vector part
 Mat3 rotation_matrix(const Quat& q);          // body-to-space R(q), column-major
 Vec3 mat3_times(const Mat3& m, const Vec3& v);  // (M(:,1) v1 + M(:,2) v2) + M(:,3) v3
-// a x b, inline: its callers run it per atom and per step, and a call would
-// pass the operands through memory.
-inline Vec3 cross(const Vec3& a, const Vec3& b) {
+// The small vector and quaternion helpers below are forced inline: their
+// callers run them per atom and per step, and a call would pass the
+// operands through memory.
+// a x b.
+[[gnu::always_inline]] inline Vec3 cross(const Vec3& a, const Vec3& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// (a1 b1 + a2 b2) + a3 b3.
+[[gnu::always_inline]] inline double dot(const Vec3& a, const Vec3& b) {
+  return (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2];
+}
+
+// Hamilton product a (x) b, scalar part first.
+[[gnu::always_inline]] inline Quat quaternion_product(const Quat& a, const Quat& b) {
+  return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
+          a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
+          a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
+          a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
+}
+
+// The field's torque on one elementary charge at the end of the arm a, the
+// zero products kept as they stand. The field force is (fx, 0, 0).
+[[gnu::always_inline]] inline Vec3 field_torque(const Vec3& a, double fx) {
+  return {a[1] * 0.0 - a[2] * 0.0, a[2] * fx - a[0] * 0.0, a[0] * 0.0 - fx * a[1]};
 }
 
 // Space-frame angular velocity from the momentum: to_space(I^-1 to_body(L))
