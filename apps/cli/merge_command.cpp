@@ -38,13 +38,8 @@ CLI::App* add_merge_command(CLI::App& app, MergeOptions& options) {
 
 int merge_command(const MergeOptions& options) {
   try {
-    const std::optional<ResultFormat> format = result_format_for(options.output_path);
-    if (!format) {
-      std::fprintf(stderr, "quorvant: cannot tell the format of the result file '%s': its name must end in "
-                           ".json or .mat\n", options.output_path.c_str());
-      return kExitBadInput;
-    }
-    check_output_folder(options.output_path, "result file");
+    const std::optional<ResultFormat> format = checked_result_file_format(options.output_path);
+    if (!format) return kExitBadInput;
     std::vector<PartFile> parts;
     for (const std::string& path : options.part_paths) parts.push_back(read_part_file(path));
     struct Storage : HostServices {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -39,6 +40,17 @@ void check_output_folder(const std::string& path, const std::string& what) {
   if (fs::exists(target) && !fs::is_regular_file(target) && !fs::is_symlink(target)) {
     host_raise_error(kBadInputIdentifier, "cannot write the " + what + " '" + path + "': it is no plain file");
   }
+}
+
+std::optional<ResultFormat> checked_result_file_format(const std::string& path) {
+  const std::optional<ResultFormat> format = result_format_for(path);
+  if (!format) {
+    std::fprintf(stderr, "quorvant: cannot tell the format of the result file '%s': its name must end in "
+                         ".json or .mat\n", path.c_str());
+    return std::nullopt;
+  }
+  check_output_folder(path, "result file");
+  return format;
 }
 
 }  // namespace quorvant::cli

@@ -148,13 +148,8 @@ int run_command(const RunOptions& options) {
     // The output format is settled before anything runs.
     std::optional<ResultFormat> format;
     if (!options.output_path.empty()) {
-      format = result_format_for(options.output_path);
-      if (!format) {
-        std::fprintf(stderr, "quorvant: cannot tell the format of the result file '%s': its name must end in "
-                             ".json or .mat\n", options.output_path.c_str());
-        return kExitBadInput;
-      }
-      check_output_folder(options.output_path, "result file");
+      format = checked_result_file_format(options.output_path);
+      if (!format) return kExitBadInput;
     }
     double precision = std::nan("");
     if (!options.precision.empty()) {
