@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "cli/progress.hpp"
+#include "runs/progress.hpp"
 
 namespace {
 
@@ -19,7 +19,7 @@ class CountingHost : public quorvant::HostServices {
     (void)copy;
     counters.record(step);
   }
-  quorvant::cli::ProgressCounters counters;
+  quorvant::ProgressCounters counters;
 };
 
 CountingHost shared_host;

@@ -25,11 +25,15 @@ set(uses_collision motion numerics host)
 set(uses_flight collision motion numerics host)
 set(uses_driver flight collision motion numerics host)
 set(uses_io driver flight collision motion numerics host)
+set(uses_study io driver flight collision motion numerics host)
+set(uses_analysis io driver flight collision motion numerics host)
+set(uses_runs analysis io driver flight collision motion numerics host)
 set(uses_mex io driver flight collision motion numerics host)
-set(uses_cli mex io driver flight collision motion numerics host)
-set(uses_python cli mex io driver flight collision motion numerics host)
-set(uses_matlab cli mex io driver flight collision motion numerics host)
-set(layers numerics host motion collision flight driver io mex cli python matlab)
+# The front ends sit on the library, never on each other.
+set(uses_cli runs analysis study mex io driver flight collision motion numerics host)
+set(uses_python runs analysis study io driver flight collision motion numerics host)
+set(uses_matlab analysis mex io driver flight collision motion numerics host)
+set(layers numerics host motion collision flight driver io study analysis runs mex cli python matlab)
 
 file(GLOB_RECURSE files RELATIVE ${ROOT}
      ${ROOT}/src/*.cpp ${ROOT}/src/*.hpp ${ROOT}/src/*.h

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/summary.hpp"
+#include "analysis/summary.hpp"
 #include "mex.h"
 #include "mex/input_check.hpp"
 #include "quorvant/console_host.hpp"
@@ -71,16 +71,16 @@ HostArray result_array(const mxArray* results, const char* name, std::vector<std
   return array;
 }
 
-mxArray* figures_structure(const cli::PhysicalSummary& summary) {
-  const std::vector<cli::SummaryFigure> figures = cli::summary_figures(summary);
+mxArray* figures_structure(const PhysicalSummary& summary) {
+  const std::vector<SummaryFigure> figures = summary_figures(summary);
   std::vector<const char*> names;
-  for (const cli::SummaryFigure& f : figures) names.push_back(f.name);
+  for (const SummaryFigure& f : figures) names.push_back(f.name);
   for (const char* extra : {"constant_field", "charge_source", "burn_in_rule", "warnings"}) names.push_back(extra);
   mxArray* s = mxCreateStructMatrix(1, 1, static_cast<int>(names.size()), names.data());
-  for (const cli::SummaryFigure& f : figures) mxSetField(s, 0, f.name, mxCreateDoubleScalar(f.value));
+  for (const SummaryFigure& f : figures) mxSetField(s, 0, f.name, mxCreateDoubleScalar(f.value));
   mxSetField(s, 0, "constant_field", mxCreateLogicalScalar(summary.constant_field));
   mxSetField(s, 0, "charge_source", mxCreateString(summary.charge_from_atoms ? "atom table" : "--charge"));
-  mxSetField(s, 0, "burn_in_rule", mxCreateString(cli::burn_in_text(summary).c_str()));
+  mxSetField(s, 0, "burn_in_rule", mxCreateString(burn_in_text(summary).c_str()));
   mxArray* warnings = mxCreateCellMatrix(1, summary.warnings.size());
   for (std::size_t i = 0; i < summary.warnings.size(); ++i)
     mxSetCell(warnings, i, mxCreateString(summary.warnings[i].c_str()));
@@ -109,7 +109,7 @@ void summarise(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   const double charge = mxGetScalar(prhs[2]);
   const double burn_in_ns = mxGetScalar(prhs[3]);
-  cli::SummaryOptions options;
+  SummaryOptions options;
   if (charge != 0) {
     if (charge != std::trunc(charge) || std::fabs(charge) > 1000) reject("charge must be a nonzero integer (or 0 for the atom table's)");
     options.charge = static_cast<int>(charge);
@@ -123,9 +123,9 @@ void summarise(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   results.pos_track = result_array(prhs[1], "pos_track", {3, S, K}, storage);
   results.step_time = result_array(prhs[1], "step_time", {S, K}, storage);
   results.copy_finished.assign(static_cast<std::size_t>(K), 1);
-  const cli::PhysicalSummary summary = cli::compute_summary(params, results, options);
+  const PhysicalSummary summary = compute_summary(params, results, options);
 
-  plhs[0] = mxCreateString(cli::format_summary_text(summary).c_str());
+  plhs[0] = mxCreateString(format_summary_text(summary).c_str());
   if (nlhs > 1) plhs[1] = figures_structure(summary);
 }
 

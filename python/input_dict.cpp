@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/copy_batches.hpp"
+#include "runs/copy_batches.hpp"
 #include "driver/input_binding.hpp"
 #include "io/owned_parameters.hpp"
 #include "io/parameter_errors.hpp"
@@ -122,7 +122,7 @@ OwnedParameters parameters_from_mapping(const py::handle& params, std::optional<
     }
     store_input(owned, input, matrix_from_value(params[key], input, source));
   }
-  if (copies) cli::size_batch(owned, *copies);
+  if (copies) size_batch(owned, *copies);
   return owned;
 }
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "cli/embedded_examples.hpp"
-#include "io/study.hpp"
+#include "study/embedded_examples.hpp"
+#include "study/study.hpp"
 #include "python/exceptions.hpp"
 #include "python/input_dict.hpp"
 #include "python/path_text.hpp"
@@ -23,10 +23,10 @@ namespace quorvant::python {
 namespace {
 
 py::dict example(const std::string& name) {
-  const cli::EmbeddedExample* found = cli::find_embedded_example(name);
+  const EmbeddedExample* found = find_embedded_example(name);
   if (found == nullptr) {
     std::string names;
-    for (const cli::EmbeddedExample& e : cli::embedded_examples()) {
+    for (const EmbeddedExample& e : embedded_examples()) {
       if (!names.empty()) names += ", ";
       names += e.name;
     }
@@ -37,7 +37,7 @@ py::dict example(const std::string& name) {
 
 py::list example_names() {
   py::list names;
-  for (const cli::EmbeddedExample& e : cli::embedded_examples()) names.append(std::string(e.name));
+  for (const EmbeddedExample& e : embedded_examples()) names.append(std::string(e.name));
   return names;
 }
 
@@ -87,7 +87,7 @@ quorvant.InputError, naming it, before anything runs.)");
       "load_params",
       [](const py::handle& path) { return parameters_to_dict(read_parameter_file(path_text(path)).record); },
       py::arg("path"), "Reads a parameter file (JSON) into a dict for quorvant.run.");
-  const io::StudyOptions prepare_defaults;  // the command's defaults
+  const study::StudyOptions prepare_defaults;  // the command's defaults
   module.def(
       "prepare",
       [](const py::handle& structure, std::optional<std::string> format, std::string gas,
@@ -105,7 +105,7 @@ quorvant.InputError, naming it, before anything runs.)");
       py::arg("structure"), py::kw_only(), py::arg("format") = py::none(), py::arg("gas") = prepare_defaults.gas,
       py::arg("mixture") = py::none(), py::arg("temperature") = prepare_defaults.temperature,
       py::arg("pressure") = prepare_defaults.pressure, py::arg("reduced_field") = py::none(),
-      py::arg("field") = py::none(), py::arg("model") = std::string(io::model_name(prepare_defaults.model)),
+      py::arg("field") = py::none(), py::arg("model") = std::string(study::model_name(prepare_defaults.model)),
       py::arg("charge") = py::none(), py::arg("gas_count") = prepare_defaults.gas_count,
       py::arg("copies") = prepare_defaults.copies, py::arg("steps") = py::none(), py::arg("time_ns") = py::none(),
       py::arg("seed") = prepare_defaults.seed,

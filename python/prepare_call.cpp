@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "cli/output_folder.hpp"
-#include "io/study.hpp"
+#include "io/output_folder.hpp"
+#include "study/study.hpp"
 #include "python/input_dict.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
@@ -23,22 +23,22 @@ constexpr const char* kSource = "quorvant.prepare";
   host_raise_error(kBadInputIdentifier, std::string(kSource) + ": " + what);
 }
 
-io::IonModel model_of(const std::string& name) {
-  if (name == "sphere") return io::IonModel::sphere;
-  if (name == "hard-sphere" || name == "hard_sphere") return io::IonModel::hard_sphere;
-  if (name == "trajectory") return io::IonModel::trajectory;
+study::IonModel model_of(const std::string& name) {
+  if (name == "sphere") return study::IonModel::sphere;
+  if (name == "hard-sphere" || name == "hard_sphere") return study::IonModel::hard_sphere;
+  if (name == "trajectory") return study::IonModel::trajectory;
   reject("model must be 'sphere', 'hard-sphere' or 'trajectory' (it is '" + name + "')");
 }
 
-io::StructureFormat format_of(const PrepareRequest& request) {
+study::StructureFormat format_of(const PrepareRequest& request) {
   if (request.format) {
-    if (*request.format == "xyz") return io::StructureFormat::xyz;
-    if (*request.format == "pqr") return io::StructureFormat::pqr;
-    if (*request.format == "table") return io::StructureFormat::table;
+    if (*request.format == "xyz") return study::StructureFormat::xyz;
+    if (*request.format == "pqr") return study::StructureFormat::pqr;
+    if (*request.format == "table") return study::StructureFormat::table;
     reject("format must be 'xyz', 'pqr' or 'table' (it is '" + *request.format + "')");
   }
-  io::StructureFormat format;
-  if (!io::format_from_extension(request.structure_path, format)) {
+  study::StructureFormat format;
+  if (!study::format_from_extension(request.structure_path, format)) {
     reject(request.structure_path + ": cannot tell the layout from the file name (.xyz or .pqr); give "
                                     "format='xyz', 'pqr' or 'table'");
   }
@@ -51,14 +51,14 @@ void check_ranges(const PrepareRequest& request) {
     reject("gas_count must lie between 1 and " + std::to_string(kMaxGasMolecules));
   }
   if (request.copies < 1 || request.copies > kMaxCopies) reject("copies must lie between 1 and " + std::to_string(kMaxCopies));
-  if (request.steps && (*request.steps < 1 || *request.steps > io::kMaxSteps)) {
-    reject("steps must lie between 1 and " + std::to_string(io::kMaxSteps));
+  if (request.steps && (*request.steps < 1 || *request.steps > study::kMaxSteps)) {
+    reject("steps must lie between 1 and " + std::to_string(study::kMaxSteps));
   }
   if (request.steps && request.time_ns) reject("give steps or time_ns, not both");
   if (request.reduced_field && request.field) reject("give reduced_field or field, not both");
 }
 
-void set_mixture(io::StudyOptions& study, const std::string& mixture) {
+void set_mixture(study::StudyOptions& study, const std::string& mixture) {
   const std::size_t eq = mixture.find('=');
   if (eq == std::string::npos) reject("mixture must be 'GAS=FRACTION' (for example 'N2=0.1')");
   study.second_gas = mixture.substr(0, eq);
@@ -75,8 +75,8 @@ void set_mixture(io::StudyOptions& study, const std::string& mixture) {
 
 py::dict prepare_study(const PrepareRequest& request) {
   check_ranges(request);
-  if (request.output_path) cli::check_output_folder(*request.output_path, "parameter file");
-  io::StudyOptions study;
+  if (request.output_path) check_output_folder(*request.output_path, "parameter file");
+  study::StudyOptions study;
   study.gas = request.gas;
   if (request.mixture) set_mixture(study, *request.mixture);
   study.temperature = request.temperature;
@@ -93,13 +93,13 @@ py::dict prepare_study(const PrepareRequest& request) {
   study.practdist = request.practdist;
   study.command = std::string(kSource) + "('" + request.structure_path + "', ...)";
   if (request.lj_path) {
-    for (const io::LennardJonesEntry& entry : io::read_lennard_jones_csv(*request.lj_path)) {
+    for (const study::LennardJonesEntry& entry : study::read_lennard_jones_csv(*request.lj_path)) {
       study.lennard_jones.push_back(entry);
     }
     study.lennard_jones_source = "built-in table with the entries of " + *request.lj_path;
   }
-  const io::Structure structure = io::read_structure_file(request.structure_path, format_of(request));
-  const io::PreparedStudy prepared = io::prepare_study(structure, study);
+  const study::Structure structure = study::read_structure_file(request.structure_path, format_of(request));
+  const study::PreparedStudy prepared = study::prepare_study(structure, study);
   py::object err = py::module_::import("sys").attr("stderr");
   for (const std::string& note : prepared.notes) err.attr("write")("quorvant: note: " + note + "\n");
   if (request.output_path) {

@@ -10,7 +10,7 @@
 namespace quorvant::python {
 
 // Every field is filled by the module's keywords, whose defaults are the
-// command's (io::StudyOptions).
+// command's (study::StudyOptions).
 struct PrepareRequest {
   std::string structure_path;
   std::optional<std::string> format;     // xyz, pqr or table; None: from the extension

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cli/progress.hpp"
+#include "runs/progress.hpp"
 
 namespace py = pybind11;
 
@@ -29,7 +29,7 @@ void ProgressDisplay::update(const PythonHost& host, bool last) {
     if (!last && now - drawn_ < std::chrono::milliseconds(500)) return;
     drawn_ = now;
     const double elapsed = std::chrono::duration<double>(now - start_).count();
-    const std::string text = cli::progress_text(copies_done, copies_, steps_done, steps_, elapsed);
+    const std::string text = progress_text(copies_done, copies_, steps_done, steps_, elapsed);
     py::object err = py::module_::import("sys").attr("stderr");
     err.attr("write")("\r" + text + (last ? "\n" : ""));
     err.attr("flush")();

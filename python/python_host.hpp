@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/progress.hpp"
+#include "runs/progress.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/host.hpp"
 
@@ -38,7 +38,7 @@ class PythonHost : public HostServices {
  private:
   ConsoleHost lines_{nullptr, true};
   std::atomic<bool> interrupt_{false};
-  cli::ProgressCounters counters_;
+  ProgressCounters counters_;
 };
 
 void free_result_storage(void* data) noexcept;

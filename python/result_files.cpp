@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/summary_reader.hpp"
+#include "analysis/summary_reader.hpp"
 #include "io/file_errors.hpp"
 #include "io/mat_file.hpp"
 #include "io/mat_result_writer.hpp"
@@ -96,7 +96,7 @@ py::object results_of_file(const std::string& path) {
       if (doc.contains("rotation") && doc["rotation"].is_string()) r.rotation = doc["rotation"].get<std::string>();
     }
   } else {
-    const cli::SummaryValues values = cli::read_summary_values(path);
+    const SummaryValues values = read_summary_values(path);
     if (!values.empty()) {
       py::dict figures;
       for (const auto& [name, value] : values) figures[py::str(name)] = value;

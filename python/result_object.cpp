@@ -75,7 +75,7 @@ void add_results_class(py::module_& module) {
 }
 
 py::object results_of_run(OwnedParameters& owned, ResultArrays& results, const PythonHost& host,
-                          const std::optional<cli::PhysicalSummary>& summary) {
+                          const std::optional<PhysicalSummary>& summary) {
   ResultsObject r;
   const ParameterRecord& p = owned.record;
   r.arrays[kResultNames[0]] =
@@ -91,9 +91,9 @@ py::object results_of_run(OwnedParameters& owned, ResultArrays& results, const P
   r.rotation = rotation_scheme_name(results.rotation);
   for (const std::string& line : host.lines()) r.console.append(line);
   if (summary) {
-    r.summary_json = cli::format_summary_json(*summary);
+    r.summary_json = format_summary_json(*summary);
     r.summary = json_loads(r.summary_json);
-    r.summary_text = cli::format_summary_text(*summary);
+    r.summary_text = format_summary_text(*summary);
   } else {
     r.summary = py::none();
   }

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/summary.hpp"
+#include "analysis/summary.hpp"
 #include "python/python_host.hpp"
 #include "quorvant/parameter_file.hpp"
 
@@ -33,7 +33,7 @@ void add_results_class(pybind11::module_& module);
 // The results of a run, taking over its arrays (no copy). Results 1 and 2 are
 // the storage of the in/out inputs of `owned`.
 pybind11::object results_of_run(OwnedParameters& owned, ResultArrays& results, const PythonHost& host,
-                                const std::optional<cli::PhysicalSummary>& summary);
+                                const std::optional<PhysicalSummary>& summary);
 
 // The results read back from a .json or .mat result file (result_files.cpp).
 pybind11::object results_of_file(const std::string& path);

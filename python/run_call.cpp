@@ -18,10 +18,9 @@
 #include <new>
 #include <thread>
 
-#include "cli/partial_results.hpp"
-#include "cli/run_checks.hpp"
-#include "cli/run_command.hpp"
-#include "cli/summary.hpp"
+#include "analysis/partial_results.hpp"
+#include "analysis/run_checks.hpp"
+#include "analysis/summary.hpp"
 #include "io/result_values.hpp"
 #include "numerics/fix_count.hpp"
 #include "python/exceptions.hpp"
@@ -29,6 +28,7 @@
 #include "python/progress_display.hpp"
 #include "python/python_host.hpp"
 #include "python/result_object.hpp"
+#include "runs/run_limits.hpp"
 #include "quorvant/quorvant.hpp"
 
 namespace py = pybind11;
@@ -45,8 +45,8 @@ constexpr auto kPollInterval = std::chrono::milliseconds(100);
 }
 
 void check_request(const RunRequest& request) {
-  if (request.threads && (*request.threads < 1 || *request.threads > cli::kMaxThreads)) {
-    reject_option("threads must lie between 1 and " + std::to_string(cli::kMaxThreads) + " (it is " +
+  if (request.threads && (*request.threads < 1 || *request.threads > kMaxThreads)) {
+    reject_option("threads must lie between 1 and " + std::to_string(kMaxThreads) + " (it is " +
                   std::to_string(*request.threads) + ")");
   }
   if (request.charge && (*request.charge == 0 || std::abs(*request.charge) > 1000)) {
@@ -69,8 +69,8 @@ SimulationOptions simulation_options(const RunRequest& request) {
   return simulation;
 }
 
-cli::SummaryOptions summary_options(const RunRequest& request) {
-  cli::SummaryOptions options;
+SummaryOptions summary_options(const RunRequest& request) {
+  SummaryOptions options;
   if (request.charge) options.charge = *request.charge;
   if (request.burn_in_ns) options.burn_in_ns = *request.burn_in_ns;
   return options;
@@ -79,7 +79,7 @@ cli::SummaryOptions summary_options(const RunRequest& request) {
 // NaN over the results of the copies that did not finish, as the command
 // line marks them, and over their orientation history.
 void blank_unfinished(ParameterRecord& params, ResultArrays& results) {
-  cli::blank_unfinished_copies(params, results);
+  blank_unfinished_copies(params, results);
   if (results.quat_track.numel() == 0) return;
   const std::size_t per_copy = results.quat_track.numel() / results.copy_finished.size();
   for (std::size_t k = 0; k < results.copy_finished.size(); ++k) {
@@ -135,13 +135,13 @@ py::object run_study(const py::handle& params, const RunRequest& request) {
   check_request(request);
   OwnedParameters owned = parameters_from_mapping(params, request.copies, kSource);
   // A bad input is rejected here, before any copy runs, by the command line's checks.
-  cli::check_physical_sense(owned.record);
+  check_physical_sense(owned.record);
   check_preconditions(owned.record);
   const py::object warn = py::module_::import("warnings").attr("warn");
-  for (const std::string& warning : cli::physical_warnings(owned.record)) {
+  for (const std::string& warning : physical_warnings(owned.record)) {
     warn(std::string(kSource) + ": " + warning, py::handle(PyExc_UserWarning), 2);
   }
-  const cli::SummaryOptions options = summary_options(request);
+  const SummaryOptions options = summary_options(request);
 
   PythonHost host;
   ResultArrays results;
@@ -174,9 +174,9 @@ py::object run_study(const py::handle& params, const RunRequest& request) {
         if (results.copy_finished.empty()) raise_host_error(error);  // nothing ran
         if (!python_error) {
           // As the command line: the summary of the finished copies, the others marked NaN.
-          std::optional<cli::PhysicalSummary> summary;
+          std::optional<PhysicalSummary> summary;
           if (!finished_copy_numbers(results).empty())
-            summary = cli::summary_of_finished(owned.record, results, options);
+            summary = summary_of_finished(owned.record, results, options);
           blank_unfinished(owned.record, results);
           raise_host_error(error, results_of_run(owned, results, host, summary));
         }
@@ -184,9 +184,9 @@ py::object run_study(const py::handle& params, const RunRequest& request) {
     }
   }
 
-  std::optional<cli::PhysicalSummary> summary;
+  std::optional<PhysicalSummary> summary;
   if (!finished_copy_numbers(results).empty() || results.copy_finished.empty()) {
-    summary = cli::summary_of_finished(owned.record, results, options);
+    summary = summary_of_finished(owned.record, results, options);
   }
   const bool complete = finished_copy_numbers(results).size() == results.copy_finished.size();
   if (!complete) blank_unfinished(owned.record, results);

@@ -8,17 +8,10 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "cli/embedded_examples.hpp"
+#include "study/embedded_examples.hpp"
 #include "cli/exit_codes.hpp"
 
 namespace quorvant::cli {
-
-const EmbeddedExample* find_embedded_example(std::string_view name) {
-  for (const EmbeddedExample& example : embedded_examples()) {
-    if (example.name == name) return &example;
-  }
-  return nullptr;
-}
 
 namespace {
 

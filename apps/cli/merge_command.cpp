@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "cli/exit_codes.hpp"
-#include "cli/merge_parts.hpp"
-#include "cli/output_folder.hpp"
+#include "runs/merge_parts.hpp"
+#include "io/output_folder.hpp"
 #include "cli/run_command.hpp"
-#include "cli/summary.hpp"
+#include "analysis/summary.hpp"
 #include "io/mat_result_writer.hpp"
 #include "io/result_format.hpp"
 #include "quorvant/quorvant.hpp"

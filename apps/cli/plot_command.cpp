@@ -13,13 +13,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli/drift_curves.hpp"
+#include "analysis/drift_curves.hpp"
 #include "cli/gnuplot.hpp"
-#include "cli/kept_steps_reader.hpp"
-#include "cli/output_folder.hpp"
+#include "io/kept_steps_reader.hpp"
+#include "io/output_folder.hpp"
 #include "cli/plot_script.hpp"
 #include "cli/exit_codes.hpp"
-#include "cli/summary_reader.hpp"
+#include "analysis/summary_reader.hpp"
 #include "io/result_reader.hpp"
 #include "quorvant/quorvant.hpp"
 

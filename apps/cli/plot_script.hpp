@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "cli/drift_curves.hpp"
+#include "analysis/drift_curves.hpp"
 
 namespace quorvant::cli {
 

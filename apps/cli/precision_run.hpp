@@ -9,13 +9,9 @@
 #include "io/result_format.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
+#include "runs/run_limits.hpp"
 
 namespace quorvant::cli {
-
-// The fewest copies after which a run to precision may stop at its target:
-// from fewer, the spread between the copies says too little about the error.
-// --max-copies may not be set below it.
-inline constexpr std::int64_t kPrecisionMinCopies = 10;
 
 // Runs the copies of `inputs` (its threadc is not used) in batches of two
 // per thread, at least kPrecisionMinCopies of them unless a copy fails, then

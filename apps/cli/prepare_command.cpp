@@ -7,9 +7,9 @@
 #include <exception>
 #include <string_view>
 
-#include "cli/output_folder.hpp"
+#include "io/output_folder.hpp"
 #include "cli/exit_codes.hpp"
-#include "io/study.hpp"
+#include "study/study.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
 
@@ -33,7 +33,7 @@ CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options) {
                       "A second gas as GAS=FRACTION (for example N2=0.1): that share of the molecules is of GAS");
   prepare->add_option("--temperature", options.study.temperature, "Gas temperature, K")->capture_default_str();
   prepare->add_option("--pressure", options.study.pressure, "Gas pressure, Pa")->capture_default_str();
-  const std::string default_reduced_field = std::to_string(static_cast<int>(io::kDefaultReducedField));
+  const std::string default_reduced_field = std::to_string(static_cast<int>(study::kDefaultReducedField));
   CLI::Option* reduced = prepare->add_option("--reduced-field", options.study.reduced_field,
                                              "Reduced field E/N, Td (default " + default_reduced_field + " Td)");
   CLI::Option* field = prepare->add_option("--field", options.study.field, "Field strength, V/m");
@@ -54,8 +54,8 @@ CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options) {
       ->capture_default_str();
   CLI::Option* steps = prepare->add_option("--steps", options.study.steps,
                                            "Flight steps of 1e-10 s per copy (default " +
-                                               std::to_string(io::kDefaultSteps) + ")");
-  steps->check(CLI::Range(1L, io::kMaxSteps));
+                                               std::to_string(study::kDefaultSteps) + ")");
+  steps->check(CLI::Range(1L, study::kMaxSteps));
   CLI::Option* time = prepare->add_option("--time", options.study.time_ns, "Simulated time per copy, ns");
   steps->excludes(time);
   prepare->add_option("--seed", options.study.seed, "Seed of the random streams")->capture_default_str();
@@ -102,18 +102,18 @@ std::string command_text(int argc, char** argv) {
 
 namespace {
 
-io::IonModel model_of(const std::string& name) {
-  if (name == "sphere") return io::IonModel::sphere;
-  if (name == "hard-sphere") return io::IonModel::hard_sphere;
-  return io::IonModel::trajectory;
+study::IonModel model_of(const std::string& name) {
+  if (name == "sphere") return study::IonModel::sphere;
+  if (name == "hard-sphere") return study::IonModel::hard_sphere;
+  return study::IonModel::trajectory;
 }
 
-io::StructureFormat structure_format(const PrepareOptions& options) {
-  if (options.format == "xyz") return io::StructureFormat::xyz;
-  if (options.format == "pqr") return io::StructureFormat::pqr;
-  if (options.format == "table") return io::StructureFormat::table;
-  io::StructureFormat format;
-  if (!io::format_from_extension(options.structure_path, format)) {
+study::StructureFormat structure_format(const PrepareOptions& options) {
+  if (options.format == "xyz") return study::StructureFormat::xyz;
+  if (options.format == "pqr") return study::StructureFormat::pqr;
+  if (options.format == "table") return study::StructureFormat::table;
+  study::StructureFormat format;
+  if (!study::format_from_extension(options.structure_path, format)) {
     host_raise_error(kBadInputIdentifier, options.structure_path +
                                               ": cannot tell the layout from the file name (.xyz or .pqr); give "
                                               "--format xyz, pqr or table");
@@ -126,7 +126,7 @@ io::StructureFormat structure_format(const PrepareOptions& options) {
 int prepare_command(const PrepareOptions& options) {
   try {
     if (!options.output_path.empty()) check_output_folder(options.output_path, "parameter file");
-    io::StudyOptions study = options.study;
+    study::StudyOptions study = options.study;
     if (!options.mixture.empty()) {
       const std::size_t eq = options.mixture.find('=');
       if (eq == std::string::npos) {
@@ -144,13 +144,13 @@ int prepare_command(const PrepareOptions& options) {
     }
     study.model = model_of(options.model);
     if (!options.lj_path.empty()) {
-      for (const io::LennardJonesEntry& entry : io::read_lennard_jones_csv(options.lj_path)) {
+      for (const study::LennardJonesEntry& entry : study::read_lennard_jones_csv(options.lj_path)) {
         study.lennard_jones.push_back(entry);
       }
       study.lennard_jones_source = "built-in table with the entries of " + options.lj_path;
     }
-    const io::Structure structure = io::read_structure_file(options.structure_path, structure_format(options));
-    const io::PreparedStudy prepared = io::prepare_study(structure, study);
+    const study::Structure structure = study::read_structure_file(options.structure_path, structure_format(options));
+    const study::PreparedStudy prepared = study::prepare_study(structure, study);
     for (const std::string& note : prepared.notes) std::fprintf(stderr, "quorvant: note: %s\n", note.c_str());
     if (options.output_path.empty()) {
       const std::string text = format_parameters(prepared.inputs.record, prepared.inputs.description);

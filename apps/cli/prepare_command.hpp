@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "io/study.hpp"
+#include "study/study.hpp"
 
 namespace CLI {
 class App;
@@ -18,10 +18,10 @@ struct PrepareOptions {
   std::string structure_path;
   std::string format;            // xyz, pqr or table; empty: from the extension
   std::string mixture;           // GAS=FRACTION, empty: one gas
-  std::string model = io::model_name(io::StudyOptions{}.model);
+  std::string model = study::model_name(study::StudyOptions{}.model);
   std::string lj_path;
   std::string output_path;       // empty: the parameter file goes to stdout
-  io::StudyOptions study;        // command: the command as typed
+  study::StudyOptions study;        // command: the command as typed
 };
 
 CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options);

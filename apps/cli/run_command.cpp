@@ -15,12 +15,12 @@
 #include <new>
 #include <optional>
 
-#include "cli/copy_batches.hpp"
-#include "cli/default_example.hpp"
-#include "cli/output_folder.hpp"
+#include "runs/copy_batches.hpp"
+#include "study/default_example.hpp"
+#include "io/output_folder.hpp"
 #include "cli/precision_run.hpp"
-#include "cli/progress.hpp"
-#include "cli/run_checks.hpp"
+#include "runs/progress.hpp"
+#include "analysis/run_checks.hpp"
 #include "cli/run_distribution.hpp"
 #include "cli/run_report.hpp"
 #include "cli/signals.hpp"

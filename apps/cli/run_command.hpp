@@ -10,6 +10,7 @@
 
 #include "cli/exit_codes.hpp"
 #include "quorvant/simulation_options.hpp"
+#include "runs/run_limits.hpp"
 
 namespace CLI {
 class App;
@@ -18,11 +19,6 @@ class App;
 namespace quorvant::cli {
 
 class RunDistribution;
-
-// The largest --threads accepted.
-inline constexpr int kMaxThreads = 1024;
-// The copy bound of a run to precision when --max-copies is not given.
-inline constexpr std::int64_t kDefaultMaxCopies = 1000;
 
 struct RunOptions {
   std::string params_path;      // empty: the embedded default example

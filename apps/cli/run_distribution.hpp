@@ -8,14 +8,18 @@
 #include <exception>
 #include <string>
 
-#include "cli/copy_blocks.hpp"
+#include "runs/copy_blocks.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/parameters.hpp"
 
+namespace quorvant {
+class ProgressHost;
+}
+
 namespace quorvant::cli {
 
-class ProgressHost;
+
 
 class RunDistribution {
  public:

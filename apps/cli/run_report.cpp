@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/partial_results.hpp"
+#include "analysis/partial_results.hpp"
 #include "cli/signals.hpp"
 #include "io/mat_result_writer.hpp"
 #include "io/result_values.hpp"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "cli/run_command.hpp"
-#include "cli/summary.hpp"
+#include "analysis/summary.hpp"
 #include "io/result_format.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameters.hpp"

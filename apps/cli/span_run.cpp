@@ -9,8 +9,8 @@
 #include <exception>
 #include <memory>
 
-#include "cli/copy_batches.hpp"
-#include "cli/progress.hpp"
+#include "runs/copy_batches.hpp"
+#include "runs/progress.hpp"
 #include "cli/run_distribution.hpp"
 #include "cli/run_report.hpp"
 #include "numerics/fix_count.hpp"

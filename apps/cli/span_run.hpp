@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/copy_blocks.hpp"
+#include "runs/copy_blocks.hpp"
 #include "cli/run_command.hpp"
 #include "io/result_format.hpp"
 #include "quorvant/console_host.hpp"

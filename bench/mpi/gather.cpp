@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cli/copy_batches.hpp"
+#include "runs/copy_batches.hpp"
 #include "cli/mpi/mpi_distribution.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
@@ -19,13 +19,13 @@ int main(int argc, char** argv) {
   cli::MpiDistribution mpi(&argc, &argv);
   const std::int64_t steps = argc > 1 ? std::atoll(argv[1]) : 1000;
   const std::int64_t copies = argc > 2 ? std::atoll(argv[2]) : 16;
-  const cli::CopySpan mine = mpi.share(cli::CopySpan{1, copies * mpi.ranks()});
+  const CopySpan mine = mpi.share(CopySpan{1, copies * mpi.ranks()});
 
   ConsoleHost console(nullptr, false);
   HostServices& host = mpi.host(console, nullptr);
   (void)host;
   OwnedParameters batch = read_parameter_file(std::string(QUORVANT_SOURCE_DIR) + "/examples/default.json");
-  cli::size_batch(batch, mine.count());
+  size_batch(batch, mine.count());
   ResultArrays results;
   results.vel_track = HostArray(console, {3, steps, copies});
   results.pos_track = HostArray(console, {3, steps, copies});

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/copy_blocks.hpp"
+#include "runs/copy_blocks.hpp"
 #include "cli/span_run.hpp"
 #include "quorvant/host.hpp"
 

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "cli/drift_curves.hpp"
+#include "analysis/drift_curves.hpp"
 #include "cli/plot_script.hpp"
 
 namespace quorvant::cli {

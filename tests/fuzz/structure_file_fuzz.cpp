@@ -18,16 +18,16 @@
 #include <string>
 #include <string_view>
 
-#include "io/element_table.hpp"
-#include "io/structure_file.hpp"
-#include "io/study.hpp"
+#include "study/element_table.hpp"
+#include "study/structure_file.hpp"
+#include "study/study.hpp"
 #include "quorvant/host.hpp"
 
 namespace {
 
-using quorvant::io::Structure;
-using quorvant::io::StructureAtom;
-using quorvant::io::StructureFormat;
+using quorvant::study::Structure;
+using quorvant::study::StructureAtom;
+using quorvant::study::StructureFormat;
 
 struct Outcome {
   bool accepted = false;
@@ -38,7 +38,7 @@ struct Outcome {
 Outcome read(const std::string& text, const std::string& source, StructureFormat format) {
   Outcome outcome;
   try {
-    outcome.structure = quorvant::io::parse_structure(text, source, format);
+    outcome.structure = quorvant::study::parse_structure(text, source, format);
     outcome.accepted = true;
   } catch (const quorvant::HostError& error) {
     const std::string message = error.what();
@@ -66,7 +66,7 @@ void check_accepted(const Structure& s, const std::string& text) {
   long line_count = 1;
   for (char c : text) line_count += c == '\n' ? 1 : 0;
   for (const StructureAtom& atom : s.atoms) {
-    if (quorvant::io::find_element(atom.element) == nullptr) std::abort();
+    if (quorvant::study::find_element(atom.element) == nullptr) std::abort();
     if (!std::isfinite(atom.x) || !std::isfinite(atom.y) || !std::isfinite(atom.z)) std::abort();
     if (s.has_charges != !std::isnan(atom.charge)) std::abort();
     if (s.has_charges && !std::isfinite(atom.charge)) std::abort();
@@ -80,13 +80,13 @@ void check_accepted(const Structure& s, const std::string& text) {
   }
 }
 
-void build_study(const Structure& s, quorvant::io::IonModel model) {
-  quorvant::io::StudyOptions options;
+void build_study(const Structure& s, quorvant::study::IonModel model) {
+  quorvant::study::StudyOptions options;
   options.model = model;
   options.steps = 10;
   if (!s.has_charges) options.charge = 1;
   try {
-    quorvant::io::prepare_study(s, options);
+    quorvant::study::prepare_study(s, options);
   } catch (const quorvant::HostError&) {
   }
 }
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < first.structure.atoms.size(); ++i) {
     if (!same_atom(first.structure.atoms[i], again.structure.atoms[i])) std::abort();
   }
-  build_study(first.structure, quorvant::io::IonModel::trajectory);
-  build_study(first.structure, quorvant::io::IonModel::hard_sphere);
+  build_study(first.structure, quorvant::study::IonModel::trajectory);
+  build_study(first.structure, quorvant::study::IonModel::hard_sphere);
   return 0;
 }

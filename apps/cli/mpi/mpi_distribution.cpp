@@ -21,8 +21,8 @@
 #include <new>
 #include <vector>
 
-#include "cli/copy_blocks.hpp"
-#include "cli/progress.hpp"
+#include "runs/copy_blocks.hpp"
+#include "runs/progress.hpp"
 #include "cli/run_command.hpp"
 #include "cli/signals.hpp"
 #include "io/whole_file.hpp"

@@ -1,0 +1,56 @@
+#pragma once
+// The drift velocity of each copy from its step history, after a burn-in,
+// and the mean over the copies with its uncertainties: the standard error
+// from the spread between the copies, the Student-t 95% interval and a
+// batch-means estimate from the time series within the copies.
+// docs/summary.md states the methods.
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace quorvant {
+
+// Every copy's history after its burn-in is cut into this many batches of
+// (nearly) equal step counts for the batch-means estimate.
+inline constexpr std::int64_t kBatchesPerCopy = 10;
+// Burn-in when none is given: this share of each copy's simulated time.
+inline constexpr double kDefaultBurnInFraction = 0.05;
+
+// The start of a copy's history that the drift velocity leaves out: a fixed
+// time when `time` is a number (s), otherwise `fraction` of the copy's
+// simulated time.
+struct BurnIn {
+  double fraction = kDefaultBurnInFraction;
+  double time = std::numeric_limits<double>::quiet_NaN();
+};
+
+struct CopyDrift {
+  double simulated_time = 0;  // sum of the step times, s
+  double burn_in_time = 0;    // the time cut: the end of the first step that reaches the burn-in, s
+  double velocity = 0;        // (x after the last step - x at the cut) / (time after the cut), m/s; NaN without a step left
+  // The variance of `velocity` estimated from its batch means: the sample
+  // variance of the kBatchesPerCopy batch velocities over their number; NaN
+  // when fewer steps than batches are left or a batch holds no time.
+  double batch_variance = 0;
+};
+
+// One copy of S steps: x_along_field[3 * (j - 1)] is the unwrapped position
+// along the field after step j (the layout of pos_track), step_time[j - 1]
+// the time of step j.
+CopyDrift copy_drift(const double* x_along_field, const double* step_time, std::int64_t steps, const BurnIn& burn_in);
+
+struct MeanEstimate {
+  std::int64_t samples = 0;  // the copies with a finite velocity
+  double mean = 0;           // their mean, NaN without samples
+  double standard_error = 0; // s / sqrt(n), s the sample standard deviation; NaN for n < 2
+  double ci95 = 0;           // half-width of the Student-t 95% interval: t(0.975, n - 1) * standard_error
+  double batch_error = 0;    // sqrt(sum of the copies' batch variances) / n; NaN for n < 2 or a copy without one
+};
+MeanEstimate estimate_mean(const std::vector<CopyDrift>& copies);
+
+// The 97.5% quantile of Student's t distribution with `dof` degrees of
+// freedom (exact table to 30, a series in 1/dof beyond); NaN for dof < 1.
+double student_t_975(std::int64_t dof);
+
+}  // namespace quorvant

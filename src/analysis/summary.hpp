@@ -1,0 +1,136 @@
+#pragma once
+// The physical summary of a finished run: the drift velocity over the copies
+// after a burn-in with its uncertainties, the mobility, reduced field and
+// mobility and the Mason-Schamp cross section for the ion's charge state,
+// the field heating and the collision rate. docs/summary.md gives the
+// formulas and the methods. summary.cpp computes the figures,
+// summary_figures.cpp names them, summary_text.cpp and summary_json.cpp
+// write the two forms.
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "analysis/drift_statistics.hpp"
+#include "analysis/rotational_temperature.hpp"
+#include "numerics/constants.hpp"
+#include "quorvant/parameters.hpp"
+
+namespace quorvant {
+
+// The simulation's own constants, so the summary agrees with it.
+using quorvant::kBoltzmann;
+using quorvant::kElementaryCharge;
+using quorvant::kPi;
+using quorvant::kTownsend;
+inline constexpr double kLoschmidt = 2.6867811e25;           // m^-3, gas at 273.15 K and 101325 Pa
+
+// Field heating above this share of the gas temperature, (T_eff - T) / T,
+// is reported as leaving the low-field range.
+inline constexpr double kFieldHeatingLimit = 0.05;
+// A total charge of the atom table farther than this from an integer is
+// reported.
+inline constexpr double kChargeTolerance = 0.01;
+
+inline constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+
+// What the summary is asked to use beyond the inputs and results.
+struct SummaryOptions {
+  double burn_in_ns = kNotANumber;         // a fixed burn-in per copy; NaN: kDefaultBurnInFraction
+  int charge = 0;                          // 0: from the atom table
+  double precision_target = kNotANumber;   // relative error asked of the cross section (0.01 = 1%); NaN: none
+};
+
+// A figure with its uncertainties (NaN where they are not defined).
+struct Estimate {
+  double value = kNotANumber;
+  double error = kNotANumber;        // standard error between the copies
+  double ci95 = kNotANumber;         // half-width of the Student-t 95% interval
+  double batch_error = kNotANumber;  // standard error from the batch means within the copies
+};
+
+struct PhysicalSummary {
+  std::int64_t copies = 0;            // K
+  std::int64_t steps = 0;             // S per copy
+  std::int64_t drift_copies = 0;      // copies with simulated time left after the burn-in
+  int charge = 1;                     // z used
+  bool charge_from_atoms = true;      // false: --charge
+  double atom_charge = 0;             // total charge of the atom table, e
+  double burn_in_fraction = kNotANumber;  // the share cut when no fixed burn-in is given
+  double burn_in = kNotANumber;       // the fixed burn-in, s (NaN when the share applies)
+  double mean_burn_in_time = kNotANumber;  // time cut per copy, mean over the copies, s
+  Estimate drift_velocity;            // m/s, after the burn-in
+  double module_drift_velocity = 0;   // mean of Particlevpar(k, 1), no burn-in, m/s
+  bool constant_field = false;        // Twave != 1: the field-derived figures below are set
+  double field = kNotANumber;         // E_0 / |z|, the field on a charge z e that the simulated force stands for, V/m
+  double temperature = 0;             // T, K
+  double ion_mass = 0;                // m_w, kg
+  double mean_gas_mass = 0;           // kg
+  double gas_number_density = 0;      // N, m^-3
+  double reduced_field = kNotANumber; // E/N, Td
+  Estimate mobility;                  // K, m^2/(V s)
+  Estimate reduced_mobility;          // K0, cm^2/(V s)
+  double reduced_mass = 0;            // of m_w and mg, kg
+  Estimate cross_section;             // Mason-Schamp, angstrom^2
+  double relative_error = kNotANumber;  // of the cross section: the larger of its two standard errors over it
+  double precision_target = kNotANumber;
+  double effective_temperature = kNotANumber;  // Wannier, K
+  double drift_to_thermal_speed = kNotANumber; // v / sqrt(3 kB T / m_gas)
+  double field_heating = kNotANumber;          // (T_eff - T) / T
+  double low_field_reduced_field = kNotANumber;  // E/N at which the heating would be kFieldHeatingLimit, Td
+  double mean_collisions = 0;         // contacts per copy
+  double mean_simulated_time = 0;     // simulated time per copy, s
+  double collisions_per_ns = 0;       // contacts per simulated nanosecond, all copies together
+  std::vector<std::string> warnings;  // one sentence each, without "warning: "
+  RotationalTemperature rotation;     // molecular mode: T_rot and the rotation scheme (its own text lines)
+};
+
+// K = fix(threadc) copies, S = fix(ttotal) steps; reads DATA_atomsr,
+// Particlevpar, collisionguest, pos_track and step_time. A figure without
+// data (no copies, no simulated time) is NaN. Results without the history of
+// every step (track_every not 1) give each copy's drift as Particlevpar(k, 1)
+// and no simulated time, with a warning.
+PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArrays& results,
+                                const SummaryOptions& options = {});
+
+// The burn-in that compute_summary applies with `options`.
+BurnIn summary_burn_in(const SummaryOptions& options);
+
+// The relative error of the cross section, which is that of the drift
+// velocity (first order): the larger of its standard error between the
+// copies and its batch-means error (that one when it is defined), over |v|.
+double relative_error_of(const Estimate& drift_velocity);
+
+// The Mason-Schamp cross section (m^2) of an ion of charge z e and mobility
+// K (m^2/(V s)) in a gas of number density N (m^-3) at temperature T (K),
+// reduced mass mu (kg): (3 z e / (16 N)) sqrt(2 pi / (mu kB T)) / K.
+double mason_schamp_cross_section(double mobility, int charge, double number_density, double reduced_mass,
+                                  double temperature);
+
+// One named figure of the summary, for the text, JSON and MAT forms.
+struct SummaryFigure {
+  const char* name;   // identifier in JSON and in the MAT struct
+  const char* label;  // what it is, in words
+  const char* unit;   // "" for a pure number
+  double value;
+};
+// Every figure in a fixed order ("copies" first); an Estimate gives four:
+// NAME, NAME_error, NAME_ci95 and NAME_batch_error. The field-derived
+// figures are NaN when the field is not constant. After a molecular-mode run
+// with the conserving rotation scheme the rotational temperature and its
+// error come last (a run with the written scheme has its summary as it
+// always was; the text form gives its rotational temperature).
+std::vector<SummaryFigure> summary_figures(const PhysicalSummary& summary);
+
+// The burn-in rule in words, as the text and JSON forms give it.
+std::string burn_in_text(const PhysicalSummary& summary);
+
+// Lines for the console, starting with "--- summary ---".
+std::string format_summary_text(const PhysicalSummary& summary);
+// One JSON object on one line, ending in a newline: the figures (NaN and
+// infinities as null), "constant_field", "charge_source", "burn_in",
+// "warnings" and, after the conserving rotation scheme, "rotation_scheme".
+std::string format_summary_json(const PhysicalSummary& summary);
+
+}  // namespace quorvant

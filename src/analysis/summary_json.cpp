@@ -1,0 +1,39 @@
+// The summary as one line of JSON.
+
+#include "analysis/summary.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "io/file_text.hpp"
+
+namespace quorvant {
+
+std::string format_summary_json(const PhysicalSummary& s) {
+  std::string text = "{";
+  for (const SummaryFigure& figure : summary_figures(s)) {
+    char value[40];
+    if (std::isfinite(figure.value)) {
+      std::snprintf(value, sizeof value, "%.17g", figure.value);
+    } else {
+      std::snprintf(value, sizeof value, "null");
+    }
+    text += text.size() == 1 ? "\"" : ", \"";
+    text += figure.name;
+    text += "\": ";
+    text += value;
+  }
+  text += std::string(", \"constant_field\": ") + (s.constant_field ? "true" : "false");
+  text += ", \"charge_source\": " + json_string(s.charge_from_atoms ? "atom table" : "--charge");
+  text += ", \"burn_in_rule\": " + json_string(burn_in_text(s));
+  text += ", \"warnings\": [";
+  for (std::size_t i = 0; i < s.warnings.size(); ++i) text += (i > 0 ? ", " : "") + json_string(s.warnings[i]);
+  text += "]";
+  if (s.rotation.molecular && s.rotation.scheme != RotationScheme::written)
+    text += ", \"rotation_scheme\": " + json_string(rotation_scheme_name(s.rotation.scheme));
+  text += "}\n";
+  return text;
+}
+
+}  // namespace quorvant

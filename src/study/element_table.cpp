@@ -1,0 +1,117 @@
+// Element and gas tables (values and sources listed in docs/prepare.md).
+
+#include "study/element_table.hpp"
+
+#include <array>
+#include <cctype>
+#include <cmath>
+
+namespace quorvant::study {
+
+namespace {
+
+// Standard atomic weights: the conventional (abridged) values of the 2021
+// table of standard atomic weights. Radii: van der Waals radii of the
+// classic compilation of 1964, hydrogen from the 1996 survey of crystal
+// contacts (1.10 A), boron, aluminium and calcium from the consistent main-
+// group set of 2009; 0 where none is tabulated.
+constexpr std::array<ElementData, 23> kElements = {{
+    {"H", 1.008, 1.10},
+    {"Li", 6.94, 1.82},
+    {"B", 10.81, 1.92},
+    {"C", 12.011, 1.70},
+    {"N", 14.007, 1.55},
+    {"O", 15.999, 1.52},
+    {"F", 18.998403162, 1.47},
+    {"Na", 22.98976928, 2.27},
+    {"Mg", 24.305, 1.73},
+    {"Al", 26.9815384, 1.84},
+    {"Si", 28.085, 2.10},
+    {"P", 30.973761998, 1.80},
+    {"S", 32.06, 1.80},
+    {"Cl", 35.45, 1.75},
+    {"K", 39.0983, 2.75},
+    {"Ca", 40.078, 2.31},
+    {"Fe", 55.845, 0.0},
+    {"Cu", 63.546, 1.40},
+    {"Zn", 65.38, 1.39},
+    {"Se", 78.971, 1.90},
+    {"Br", 79.904, 1.85},
+    {"I", 126.90447, 1.98},
+    {"He", 4.002602, 1.40},
+}};
+
+bool same_letters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const std::vector<GasPreset> kGases = {
+    {"He", 4.002602, 0.204956, 2.6e-10},
+    {"N2", 28.0134, 1.7403, 3.64e-10},
+};
+
+}  // namespace
+
+const ElementData* find_element(std::string_view symbol) {
+  for (const ElementData& e : kElements) {
+    if (same_letters(e.symbol, symbol)) return &e;
+  }
+  return nullptr;
+}
+
+const ElementData* element_for_mass(double mass) {
+  for (const ElementData& e : kElements) {
+    if (std::fabs(e.atomic_weight - mass) < 0.5) return &e;
+  }
+  return nullptr;
+}
+
+const std::vector<LennardJonesEntry>& builtin_lennard_jones() {
+  static const std::vector<LennardJonesEntry> table = {
+      // helium
+      {"H", "He", {1.0414e-22, 2.38}},
+      {"C", "He", {2.1469e-22, 3.043}},
+      {"N", "He", {2.1469e-22, 3.043}},
+      {"O", "He", {2.1469e-22, 3.043}},
+      {"F", "He", {1.71436e-22, 2.43}},
+      {"Na", "He", {4.45414e-24, 3.5369}},
+      {"Si", "He", {2.1629e-22, 3.5}},
+      {"S", "He", {2.1629e-22, 3.5}},
+      {"Fe", "He", {2.1629e-22, 3.5}},
+      // nitrogen
+      {"H", "N2", {2.52e-22, 1.8986}},
+      {"C", "N2", {5.73e-22, 3.2255}},
+      {"N", "N2", {5.27e-22, 3.5719}},
+      {"O", "N2", {4.33e-22, 3.0750}},
+      {"F", "N2", {3.95e-22, 3.0147}},
+      {"Na", "N2", {3.17e-22, 2.9437}},
+      {"Si", "N2", {2.09e-22, 2.9085}},
+      {"Fe", "N2", {2.09e-22, 2.9085}},
+      {"S", "N2", {9.59e-22, 3.4237}},
+  };
+  return table;
+}
+
+std::optional<LennardJones> find_lennard_jones(const std::vector<LennardJonesEntry>& table,
+                                               std::string_view element, std::string_view gas) {
+  std::optional<LennardJones> found;
+  for (const LennardJonesEntry& entry : table) {
+    if (same_letters(entry.element, element) && same_letters(entry.gas, gas)) found = entry.values;
+  }
+  return found;
+}
+
+const GasPreset* find_gas(std::string_view name) {
+  for (const GasPreset& g : kGases) {
+    if (same_letters(g.name, name)) return &g;
+  }
+  return nullptr;
+}
+
+}  // namespace quorvant::study

@@ -1,0 +1,58 @@
+// Structure files: the choice of reader and reading the file.
+
+#include "study/structure_file.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "study/structure_lines.hpp"
+
+namespace quorvant::study {
+
+const char* format_name(StructureFormat format) {
+  switch (format) {
+    case StructureFormat::xyz: return "xyz";
+    case StructureFormat::pqr: return "pqr";
+    case StructureFormat::table: return "table";
+  }
+  return "?";
+}
+
+bool format_from_extension(const std::string& path, StructureFormat& format) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+  std::string extension = path.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == "xyz") {
+    format = StructureFormat::xyz;
+    return true;
+  }
+  if (extension == "pqr") {
+    format = StructureFormat::pqr;
+    return true;
+  }
+  return false;
+}
+
+Structure parse_structure(const std::string& text, const std::string& source, StructureFormat format) {
+  switch (format) {
+    case StructureFormat::xyz: return parse_xyz(text, source);
+    case StructureFormat::pqr: return parse_pqr(text, source);
+    case StructureFormat::table: return parse_atom_table(text, source);
+  }
+  structure_error(source, "unknown structure format");
+}
+
+Structure read_structure_file(const std::string& path, StructureFormat format) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) structure_error(path, "cannot open the file for reading");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) structure_error(path, "cannot read the file");
+  return parse_structure(text.str(), path, format);
+}
+
+}  // namespace quorvant::study

@@ -1,0 +1,129 @@
+// The scales of a study: gas density and field, the contact distance and the
+// box it must fit in, the time steps of an encounter, and the moments of
+// inertia the run is given.
+
+#include <cmath>
+#include <string>
+
+#include "study/study_rules.hpp"
+#include "study/study_values.hpp"
+#include "numerics/constants.hpp"
+
+namespace quorvant::study {
+
+namespace {
+
+void settle_gas_and_field(const StudyOptions& options, StudyValues& v) {
+  const GasPreset* gas1 = v.gases.first;
+  const GasPreset* gas2 = v.gases.second;
+  const double molecules = static_cast<double>(options.gas_count);
+  const double second_count = static_cast<double>(v.gases.second_count);
+  const double mean_mass = gas2 == nullptr
+                               ? v.s1.mass
+                               : ((molecules - second_count) * v.s1.mass + second_count * v.s2.mass) / molecules;
+  v.number_density = options.pressure / (kBoltzmann * options.temperature);
+  v.density = v.number_density * mean_mass;
+  v.reduced_field = options.field ? 0 : options.reduced_field.value_or(kDefaultReducedField);
+  v.field = options.field ? *options.field : v.reduced_field * kTownsend * v.number_density;  // V/m
+  v.E_0 = v.charge_state * v.field;
+  v.gas_radius = std::fmax(gas1->diameter, gas2 != nullptr ? gas2->diameter : 0.0) * 1e10 / 2;  // A
+}
+
+void settle_contact_distance(const StudyOptions& options, StudyValues& v) {
+  double extent = 0;
+  for (std::size_t i = 0; i < v.nat; ++i) {
+    const Vec3& r = v.body.shifted[i];
+    extent = std::fmax(extent, std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]) + v.radii[i]);
+  }
+  v.extent = extent;
+  v.contact = extent + v.gas_radius;
+  const bool trajectory = options.model == IonModel::trajectory;
+  const double rule = trajectory ? round_up_tenth(v.contact * std::pow(1000.0, 0.2)) : round_up_tenth(v.contact);
+  v.practdist = rule;
+  v.practdist_source =
+      trajectory
+          ? "ion extent " + short_number(extent) + " A (largest |r_i| + radius_i) plus the gas radius " +
+                short_number(v.gas_radius) + " A gives the contact distance r_c = " + short_number(v.contact) +
+                " A; the trajectory method starts where the slowest-falling force, the ion-induced dipole (r^-5), "
+                "is 1e-3 of its value at r_c: r_c * 1000^(1/5), rounded up to 0.1 A"
+          : "ion extent " + short_number(extent) + " A (largest |r_i| + radius_i) plus the gas radius " +
+                short_number(v.gas_radius) + " A, rounded up to 0.1 A";
+  if (options.practdist) {
+    v.practdist = *options.practdist;
+    v.practdist_source = "--practdist (the rule would give " + short_number(rule) + " A)";
+  }
+  // The box must hold the ion's interaction sphere well away from its walls.
+  const double D = v.practdist * 1e-10;
+  const double box_side = std::pow(static_cast<double>(options.gas_count) / v.number_density / 3, 1.0 / 3);  // m
+  if (box_side < 4 * D) {
+    refuse_study("the box of " + std::to_string(options.gas_count) + " gas molecules has edges of " +
+                 short_number(box_side * 1e10) + " A x 3, too small for the ion's contact distance of " +
+                 short_number(v.practdist) + " A (at least 4 times that is needed); raise --gas-count");
+  }
+}
+
+// Time scales of an encounter.
+void settle_time_steps(const StudyOptions& options, StudyValues& v) {
+  const bool mixture = v.gases.second != nullptr;
+  const double ion_mass = v.body.mass;
+  auto reduced = [&](double m) { return ion_mass * m / (ion_mass + m); };
+  const double mu_light = !mixture ? reduced(v.s1.mass) : std::fmin(reduced(v.s1.mass), reduced(v.s2.mass));
+  const double mu_heavy = !mixture ? reduced(v.s1.mass) : std::fmax(reduced(v.s1.mass), reduced(v.s2.mass));
+  const double kT = kBoltzmann * options.temperature;
+  v.v_fast = 4 * std::sqrt(kT / mu_light);
+  v.v_slow = 0.25 * std::sqrt(kT / mu_heavy);
+  v.v_mean = std::sqrt(8 * kT / (kPi * mu_light));
+  double length = 0;
+  if (options.model == IonModel::trajectory) {
+    length = v.s1.sigma_min;
+    if (mixture) length = std::fmin(length, v.s2.sigma_min);
+    v.length_source = "the smallest Lennard-Jones sigma";
+  } else {
+    for (std::size_t i = 0; i < v.nat; ++i) {
+      const double c = v.radii[i] + v.gas_radius;
+      length = length == 0 ? c : std::fmin(length, c);
+    }
+    v.length_source = "the smallest atom-gas contact distance";
+    if (!(length > 0)) length = v.gas_radius;
+  }
+  const double D = v.practdist * 1e-10;
+  v.timestep2 = round_down_125(length * 1e-10 / (30 * v.v_fast));
+  v.t_step_multi = 50 * v.timestep2;
+  v.t_finalb = round_up_125(2 * D / v.v_slow);
+  v.multmax = std::fmax(2, std::ceil(10 * v.number_density * (4.0 / 3) * kPi * D * D * D));
+  v.maxvel = round_up_125(50 * v.v_mean);
+  v.steps = options.steps.value_or(kDefaultSteps);
+  v.steps_source = options.steps ? "--steps" : "default";
+  if (options.time_ns) {
+    // In range: the option checks refuse a longer time.
+    v.steps = static_cast<long>(flight_steps_of(*options.time_ns));
+    if (v.steps < 1) v.steps = 1;
+    v.steps_source = "--time " + short_number(*options.time_ns) + " ns / flight step, rounded up";
+  }
+}
+
+void settle_inertia(StudyValues& v) {
+  v.inertia = v.body.inertia;
+  v.inverse = v.body.inverse;
+  v.inertia_source = "I_m = sum m_i (|r_i|^2 1 - r_i r_i') in kg m^2 about the centre of mass, I_minvc its inverse";
+  if (v.body.singular) {
+    // Sphere mode does not turn the ion; a solid sphere of the ion's extent
+    // keeps the tensors regular.
+    const double moment = 0.4 * v.body.mass * (v.extent * 1e-10) * (v.extent * 1e-10);
+    v.inertia = {moment, 0, 0, 0, moment, 0, 0, 0, moment};
+    v.inverse = {1 / moment, 0, 0, 0, 1 / moment, 0, 0, 0, 1 / moment};
+    v.inertia_source = "the atoms' tensor is singular; sphere mode does not turn the ion, so I_m = 0.4 m_w "
+                       "extent^2 on the diagonal (a solid sphere) and I_minvc its inverse";
+  }
+}
+
+}  // namespace
+
+void derive_scales(const StudyOptions& options, StudyValues& v) {
+  settle_gas_and_field(options, v);
+  settle_contact_distance(options, v);
+  settle_time_steps(options, v);
+  settle_inertia(v);
+}
+
+}  // namespace quorvant::study

@@ -1,0 +1,302 @@
+// Studies built from structures: a three-atom ion against hand values, the
+// force-field coefficients against the force they build, and the refusals.
+
+#include "study/study.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "collision/force_field.hpp"
+#include "study/structure_file.hpp"
+#include "quorvant/host.hpp"
+#include "quorvant/quorvant.hpp"
+
+namespace quorvant::study {
+namespace {
+
+using ::testing::HasSubstr;
+
+// H2O+ in the usual water geometry, charges summing to +1.
+const char* const kWaterIon = "3\nwater cation\nO 0 0 0 0.2\nH 0.7572 0.5865 0 0.4\nH -0.7572 0.5865 0 0.4\n";
+
+void expect_relative(double actual, double expected, double tolerance, const char* what) {
+  EXPECT_NEAR(actual, expected, std::fabs(expected) * tolerance) << what;
+}
+
+PreparedStudy prepare_text(const std::string& xyz, StudyOptions options = {}) {
+  return prepare_study(parse_xyz(xyz, "ion.xyz"), options);
+}
+
+std::string refusal(const std::string& xyz, const StudyOptions& options) {
+  try {
+    prepare_text(xyz, options);
+  } catch (const HostError& error) {
+    EXPECT_EQ(error.identifier(), kBadInputIdentifier);
+    return error.what();
+  }
+  ADD_FAILURE() << "accepted";
+  return "";
+}
+
+// Values worked out by hand (40-digit decimal arithmetic) from the element
+// table (O 15.999, H 1.008 u, radii 1.52 and 1.10 A), helium (4.002602 u,
+// 0.204956 A^3, 2.6 A), 1 u = 1.66053906660e-27 kg, e = 1.602e-19 C,
+// kB = 1.38e-23 J/K, 1/(4 pi eps0) = 8.9875517923e9.
+TEST(PrepareStudy, ThreeAtomIonMatchesHandValues) {
+  const PreparedStudy study = prepare_text(kWaterIon);
+  const ParameterRecord& p = study.inputs.record;
+  const double tol = 1e-12;
+  EXPECT_EQ(p.caller, 1);
+  EXPECT_EQ(p.EHSS, 0);
+  expect_relative(p.m_w, 2.9914611284799e-26, tol, "m_w");
+  EXPECT_DOUBLE_EQ(study.total_charge, 1.0);
+
+  const double com_y = 0.06563330557868442964;
+  ASSERT_EQ(p.DATA_atomsr.rows, 3);
+  ASSERT_EQ(p.DATA_atomsr.cols, 5);
+  const double expected_atoms[3][5] = {{0, -com_y, 0, 1.52, 0.2},
+                                       {0.7572, 0.5865 - com_y, 0, 1.10, 0.4},
+                                       {-0.7572, 0.5865 - com_y, 0, 1.10, 0.4}};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 5; ++j) EXPECT_NEAR(p.DATA_atomsr.at(i + 1, j + 1), expected_atoms[i][j], 1e-14) << i << j;
+  }
+  for (int c = 1; c <= 3; ++c) EXPECT_EQ(p.center_of_mass.element(c), 0);
+
+  const double moments[3] = {1.0226669716764031e-47, 1.919379428521617e-47, 2.94204640019802e-47};
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j) {
+      if (i == j) {
+        expect_relative(p.I_m.at(i, i), moments[i - 1], tol, "I_m");
+        expect_relative(p.I_minvc.at(i, i), 1 / moments[i - 1], tol, "I_minvc");
+      } else {
+        EXPECT_LE(std::fabs(p.I_m.at(i, j)), 1e-15 * moments[0]);
+        EXPECT_LE(std::fabs(p.I_minvc.at(i, j)), 1e-15 / moments[2]);
+      }
+    }
+  }
+
+  const double first_O = 4.0910498536670376e-78, first_H = 4.542454202403277e-79;
+  const double second_O = 6.496455705586772e-135, second_H = 1.6511339047541122e-136;
+  ASSERT_EQ(p.firstfactor.numel(), 3);
+  ASSERT_EQ(p.secondfactor.numel(), 3);
+  expect_relative(p.firstfactor.element(1), first_O, tol, "firstfactor O");
+  expect_relative(p.firstfactor.element(2), first_H, tol, "firstfactor H");
+  expect_relative(p.secondfactor.element(1), second_O, tol, "secondfactor O");
+  expect_relative(p.secondfactor.element(3), second_H, tol, "secondfactor H");
+  expect_relative(p.Force_const, 7.112717513082848e-33, tol, "Force_const");
+  EXPECT_EQ(p.charge_value.element(1), 0.2);
+  EXPECT_EQ(p.charge_value.element(3), 0.4);
+
+  expect_relative(p.mg, 4.002602 * 1.66053906660e-27, tol, "mg");
+  expect_relative(p.dia, 2.6e-10, tol, "dia");
+  expect_relative(p.density, 0.1626701161631938, tol, "density");
+  expect_relative(p.E_0, 244746.3768115942, tol, "E_0");
+  EXPECT_EQ(p.T, 300);
+  // Extent 2.019051 A (a hydrogen) + 1.3 A, times 1000^(1/5), rounded up to 0.1 A.
+  EXPECT_DOUBLE_EQ(p.practdist, 13.3);
+  EXPECT_EQ(p.timestep2, 2e-15);
+  EXPECT_EQ(p.t_step_multi, 1e-13);
+  EXPECT_EQ(p.timestep, 1e-10);
+  EXPECT_EQ(p.threadc, 4);
+  EXPECT_EQ(p.Particlevpar.rows, 4);
+  EXPECT_EQ(p.Particlevpar.cols, 3);
+  EXPECT_EQ(p.collisionguest.numel(), 4);
+  EXPECT_EQ(p.few.numel(), 300);
+  EXPECT_EQ(p.m.numel(), 300);
+  EXPECT_EQ(p.mixture, 0);
+  EXPECT_THAT(study.inputs.description, HasSubstr("Force_const = alpha e^2/(4 pi eps0 mg)"));
+}
+
+TEST(PrepareStudy, HardSphereContactDistanceIsTheIonExtentPlusTheGasRadius) {
+  StudyOptions options;
+  options.model = IonModel::hard_sphere;
+  const ParameterRecord& p = prepare_text(kWaterIon, options).inputs.record;
+  EXPECT_EQ(p.EHSS, 1);
+  EXPECT_DOUBLE_EQ(p.practdist, 3.4);  // 2.019051 + 1.3, rounded up to 0.1 A
+}
+
+// The pair force that the simulation builds from the prepared coefficients
+// vanishes at 2^(1/6) sigma, repels inside and attracts outside, with the
+// well's strength 24 eps / sigma's scale.
+TEST(PrepareStudy, BuiltPairForceHasItsZeroAtTheLennardJonesMinimum) {
+  StudyOptions options;
+  options.gas = "N2";
+  const PreparedStudy study = prepare_text(kWaterIon, options);
+  const ParameterRecord& p = study.inputs.record;
+  struct Atom {
+    int row;
+    double epsilon, sigma;  // N2 values of the table
+  } atoms[] = {{1, 4.33e-22, 3.0750}, {2, 2.52e-22, 1.8986}};
+  for (const Atom& atom : atoms) {
+    const std::vector<double> A{p.firstfactor.element(atom.row)}, B{p.secondfactor.element(atom.row)}, q{0}, w{1};
+    const GasSpecies species{ArrayView{A.data(), 1, 1}, ArrayView{B.data(), 1, 1}, 0, p.mg};
+    const std::vector<double> P{0, 0, 0};
+    auto force_x = [&](double r_angstrom) {
+      ForceTerms out;
+      ForceWork work;
+      evaluate_force_field(P, Vec3{r_angstrom * 1e-10, 0, 0}, ArrayView{w.data(), 1, 1}, ArrayView{q.data(), 1, 1},
+                         species, out, work);
+      return out.F_lj[0];  // the atom sits at -x from the molecule: > 0 pulls back
+    };
+    const double r0 = std::pow(2.0, 1.0 / 6) * atom.sigma;
+    const double scale = 24 * atom.epsilon / (atom.sigma * 1e-10);
+    EXPECT_LT(std::fabs(force_x(r0)), 1e-9 * scale) << atom.row;
+    EXPECT_GT(force_x(r0 * 0.999), 0.0) << "repulsive inside, atom " << atom.row;
+    EXPECT_LT(force_x(r0 * 1.001), 0.0) << "attractive outside, atom " << atom.row;
+    // At r = sigma the force is 24 eps / sigma, pushing the molecule away (+x).
+    EXPECT_NEAR(force_x(atom.sigma), scale, 1e-9 * scale);
+  }
+}
+
+TEST(PrepareStudy, ChargesFromTheFileOrSpreadFromTheOption) {
+  const std::string uncharged = "3\nw\nO 0 0 0\nH 0.7572 0.5865 0\nH -0.7572 0.5865 0\n";
+  StudyOptions options;
+  EXPECT_THAT(refusal(uncharged, options), HasSubstr("ion.xyz gives no charges: give the ion's total charge with "
+                                                     "--charge"));
+  options.charge = 1;
+  const ParameterRecord& spread = prepare_text(uncharged, options).inputs.record;
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_DOUBLE_EQ(spread.charge_value.element(i), 1.0 / 3);
+    EXPECT_DOUBLE_EQ(spread.DATA_atomsr.at(i, 5), 1.0 / 3);
+  }
+  options.charge = 2;
+  EXPECT_THAT(refusal(kWaterIon, options), HasSubstr("sum to 1 but --charge says 2"));
+  options.charge = 0;
+  EXPECT_THAT(refusal(uncharged, options), HasSubstr("total charge is 0"));
+}
+
+TEST(PrepareStudy, SingularTensorIsAnErrorOnlyForTheRotatingIon) {
+  const std::string one_atom = "1\nsodium\nNa 0 0 0 1\n";
+  const std::string linear = "3\nlinear\nO -1.16 0 0 0.3\nC 0 0 0 0.4\nO 1.16 0 0 0.3\n";
+  for (IonModel model : {IonModel::hard_sphere, IonModel::trajectory}) {
+    StudyOptions options;
+    options.model = model;
+    EXPECT_THAT(refusal(one_atom, options), HasSubstr("singular (a single atom)"));
+    EXPECT_THAT(refusal(linear, options), HasSubstr("singular (a linear ion)"));
+  }
+  StudyOptions sphere;
+  sphere.model = IonModel::sphere;
+  const ParameterRecord& p = prepare_text(one_atom, sphere).inputs.record;
+  EXPECT_EQ(p.caller, 0);
+  // A solid sphere of the ion's extent (the sodium radius 2.27 A).
+  const double moment = 0.4 * p.m_w * 2.27e-10 * 2.27e-10;
+  expect_relative(p.I_m.at(2, 2), moment, 1e-12, "I_m");
+  expect_relative(p.I_minvc.at(3, 3), 1 / moment, 1e-12, "I_minvc");
+  EXPECT_DOUBLE_EQ(p.practdist, 3.6);  // 2.27 + 1.3
+}
+
+TEST(PrepareStudy, MissingLennardJonesValuesNameTheElement) {
+  const std::string chloride = "3\nc\nC 0 0 0 0.5\nCl 1.77 0 0 0.25\nH -0.5 0.9 0.1 0.25\n";
+  StudyOptions options;
+  const std::string message = refusal(chloride, options);
+  EXPECT_THAT(message, HasSubstr("no Lennard-Jones values for element Cl against He"));
+  EXPECT_THAT(message, HasSubstr("--lj FILE"));
+  options.lennard_jones.push_back({"Cl", "He", {3e-22, 3.2}});
+  const PreparedStudy ok = prepare_text(chloride, options);
+  expect_relative(ok.inputs.record.firstfactor.element(2), 24 * 3e-22 * std::pow(3.2e-10, 6), 1e-12, "Cl");
+  StudyOptions hard;
+  hard.model = IonModel::hard_sphere;
+  const PreparedStudy noted = prepare_text(chloride, hard);
+  ASSERT_FALSE(noted.notes.empty());
+  EXPECT_THAT(noted.notes[0], HasSubstr("Cl"));
+  EXPECT_EQ(noted.inputs.record.firstfactor.element(2), 0);
+}
+
+TEST(PrepareStudy, MixtureFillsTheSecondSpeciesColumns) {
+  StudyOptions options;
+  options.second_gas = "N2";
+  options.second_fraction = 0.1;
+  const ParameterRecord& p = prepare_text(kWaterIon, options).inputs.record;
+  const double he = 4.002602 * 1.66053906660e-27, n2 = 28.0134 * 1.66053906660e-27;
+  EXPECT_EQ(p.mixture, 1);
+  EXPECT_EQ(p.ninteger, 30);
+  expect_relative(p.m.element(1), n2, 1e-12, "m(1)");
+  expect_relative(p.m.element(30), n2, 1e-12, "m(30)");
+  expect_relative(p.m.element(31), he, 1e-12, "m(31)");
+  expect_relative(p.mg, he, 1e-12, "mg");
+  expect_relative(p.Force_constb, 8.629301234670945e-33, 1e-12, "Force_constb");
+  expect_relative(p.firstfactorb.element(1), 24 * 4.33e-22 * std::pow(3.0750e-10, 6), 1e-12, "firstfactorb O");
+  expect_relative(p.secondfactorb.element(2), 48 * 2.52e-22 * std::pow(1.8986e-10, 12), 1e-12, "secondfactorb H");
+  // The density of the mixture: n times the mean molecule mass.
+  expect_relative(p.density, 2.447463768115942e25 * (270 * he + 30 * n2) / 300, 1e-12, "density");
+}
+
+TEST(PrepareStudy, ConditionsAndCounts) {
+  StudyOptions options;
+  options.temperature = 500;
+  options.pressure = 2000;
+  options.field = 1.5e4;
+  options.copies = 7;
+  options.time_ns = 25;
+  options.gas_count = 50;
+  options.seed = 3;
+  const ParameterRecord& p = prepare_text(kWaterIon, options).inputs.record;
+  expect_relative(p.density, 2000 * (4.002602 * 1.66053906660e-27) / (1.38e-23 * 500), 1e-12, "density");
+  EXPECT_EQ(p.E_0, 1.5e4);
+  EXPECT_EQ(p.ttotal, 250);
+  EXPECT_EQ(p.threadc, 7);
+  EXPECT_EQ(p.Particlevpar.rows, 7);
+  EXPECT_EQ(p.collisionguest.numel(), 7);
+  EXPECT_EQ(p.few.numel(), 50);
+  EXPECT_EQ(p.seed, 3);
+  // A hotter, thinner gas: faster molecules, a finer trajectory step.
+  EXPECT_EQ(p.timestep2, 1e-15);
+  options.time_ns = 1e7;  // the longest study: as many steps as --steps allows
+  EXPECT_EQ(prepare_text(kWaterIon, options).inputs.record.ttotal, static_cast<double>(kMaxSteps));
+}
+
+// The field force pushes the ion with one elementary charge: an ion of charge
+// z feels the field E when E_0 = |z| E, for --field and --reduced-field alike.
+TEST(PrepareStudy, FieldIsScaledByTheChargeState) {
+  const std::string uncharged = "3\nw\nO 0 0 0\nH 0.7572 0.5865 0\nH -0.7572 0.5865 0\n";
+  const double n = 101325 / (1.38e-23 * 300);
+  struct Case {
+    double charge, z;
+  } cases[] = {{1, 1}, {2, 2}, {-3, 3}, {0.4, 1}, {2.4, 2}};
+  for (const Case& c : cases) {
+    StudyOptions options;
+    options.charge = c.charge;
+    options.reduced_field = 10;
+    const PreparedStudy reduced = prepare_text(uncharged, options);
+    EXPECT_EQ(reduced.inputs.record.E_0, c.z * (10 * 1e-21 * n)) << c.charge;
+    EXPECT_THAT(reduced.inputs.description, HasSubstr("E_0 = |z| * E/N"));
+    options.reduced_field.reset();
+    options.field = 1.5e4;
+    EXPECT_EQ(prepare_text(uncharged, options).inputs.record.E_0, c.z * 1.5e4) << c.charge;
+  }
+}
+
+TEST(PrepareStudy, RefusesImpossibleConditions) {
+  struct Case {
+    std::function<void(StudyOptions&)> change;
+    const char* message;
+  } cases[] = {
+      {[](StudyOptions& o) { o.temperature = 0; }, "--temperature must be a positive"},
+      {[](StudyOptions& o) { o.pressure = -1; }, "--pressure must be a positive"},
+      {[](StudyOptions& o) { o.reduced_field = NAN; }, "--reduced-field must be a positive"},
+      {[](StudyOptions& o) { o.gas = "Ar"; }, "unknown gas 'Ar'"},
+      {[](StudyOptions& o) { o.copies = 300; }, "--copies must lie between 1 and 256"},
+      {[](StudyOptions& o) { o.gas_count = 5; }, "raise --gas-count"},
+      {[](StudyOptions& o) { o.steps = kMaxSteps + 1; }, "--steps must lie between 1 and 100000000"},
+      // Far beyond what a step count can hold: refused, not cast.
+      {[](StudyOptions& o) { o.time_ns = 1e20; }, "option --time 1e+20 ns needs 1e+21 flight steps"},
+      {[](StudyOptions& o) { o.time_ns = 1.0000001e7; }, "more than the 100000000 that --steps allows"},
+      {[](StudyOptions& o) {
+         o.second_gas = "N2";
+         o.second_fraction = 1.5;
+       },
+       "strictly between 0 and 1"},
+  };
+  for (const Case& c : cases) {
+    StudyOptions options;
+    c.change(options);
+    EXPECT_THAT(refusal(kWaterIon, options), HasSubstr(c.message));
+  }
+}
+
+}  // namespace
+}  // namespace quorvant::study
