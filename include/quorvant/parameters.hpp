@@ -245,6 +245,13 @@ struct ResultArrays {
   // step (4 x S x K, scalar part first), kept only in molecular mode when the
   // run options ask for it; and the rotation scheme that ran.
   HostArray quat_track;
+  // Not among the 7 results either: for every step of every copy (3 x S x K,
+  // kept when the run options ask for it and every step is kept), the
+  // encounters with a gas molecule that ended in that step: their number,
+  // the sum of g^2 and the sum of g^2 (1 - cos chi), g the relative speed
+  // at entry into the interaction sphere (m/s) and chi the angle between
+  // the relative velocities at entry and exit.
+  HostArray encounter_track;
   RotationScheme rotation = RotationScheme::written;
   // copy_finished[k-1] is 1 once copy k has written its summary. Lets a front
   // end keep the copies that finished when a run is interrupted.

@@ -26,6 +26,10 @@ struct SimulationOptions {
   // for the rotational temperature of the summary. Off by default: it costs
   // 4 x S x K doubles and no result depends on it.
   bool record_orientation = false;
+  // Keep, for every step, the sums over the ion-gas encounters that ended in
+  // it (ResultArrays::encounter_track), for the cross section from the
+  // encounters themselves. Off by default; no other result depends on it.
+  bool record_encounters = false;
 };
 
 }  // namespace quorvant

@@ -60,6 +60,8 @@ void run_copy(LoopShared& shared, std::int64_t slot) {
   double* omega_track = results.omega_track.data();
   double* step_time = results.step_time.data();
   double* quat_track = results.quat_track.numel() > 0 ? results.quat_track.data() : nullptr;
+  double* encounter_track = results.encounter_track.numel() > 0 ? results.encounter_track.data() : nullptr;
+  state.record_encounters = encounter_track != nullptr;
 
   for (std::int64_t j = 1; j <= S; ++j) {
     const Vec3 mean_before = state.mean_vel;
@@ -80,6 +82,12 @@ void run_copy(LoopShared& shared, std::int64_t slot) {
       step_time[column] = dt;
       if (quat_track != nullptr)
         for (int i = 0; i < 4; ++i) quat_track[i + 4 * column] = state.quat[i];
+      if (encounter_track != nullptr) {
+        encounter_track[3 * column] = state.encounters.count;
+        encounter_track[1 + 3 * column] = state.encounters.g2;
+        encounter_track[2 + 3 * column] = state.encounters.g2_transfer;
+        state.encounters = EncounterSums{};
+      }
     }
     host_check_interrupt(host);
     host.report_progress(copy_number, static_cast<double>(j));
@@ -159,7 +167,9 @@ void run_ion_copies(ParameterRecord& params, HostServices& host, ResultArrays& r
   const std::int64_t M = range.track_every;
   const std::int64_t kept_steps = M > 0 ? S / M : 0;
   // The orientation history goes with every step's history only.
-  size_result_arrays(results, host, ResultSizes{S, K, M, options.record_orientation && params.caller == 1 && M == 1});
+  size_result_arrays(results, host,
+                     ResultSizes{S, K, M, options.record_orientation && params.caller == 1 && M == 1,
+                                 options.record_encounters && M == 1});
   results.rotation = options.rotation;
   results.copy_finished.assign(static_cast<std::size_t>(K), 0);
 

@@ -37,6 +37,7 @@ void size_result_arrays(ResultArrays& results, HostServices& host, const ResultS
   }
   results.carry_time = create_result(host, {1, K});
   if (sizes.orientation) results.quat_track = create_result(host, {4, S, K});
+  if (sizes.encounters) results.encounter_track = create_result(host, {3, S, K});
 }
 
 }  // namespace quorvant

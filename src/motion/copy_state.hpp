@@ -45,6 +45,15 @@ inline void set_gas_vector(std::vector<double>& a, std::size_t j, const Vec3& v)
   a[j + 2 * n] = v[2];
 }
 
+// Sums over ion-gas encounters: their number, the sum of g^2 and the sum of
+// g^2 (1 - cos chi), g the relative speed at entry into the interaction
+// sphere (m/s), chi the angle between the relative velocities at entry and exit.
+struct EncounterSums {
+  double count = 0;
+  double g2 = 0;
+  double g2_transfer = 0;
+};
+
 struct CopyState {
   // Gas part. gas_pos and gas_vel are N x 3 (by component, see above); the
   // wall limits are 3 x N column-major: component k (0..2) of particle j
@@ -83,6 +92,10 @@ struct CopyState {
   double collision_count = 0;
   double carry = 0;
   double model_time = 0;
+  // The encounters that ended since the parallel loop last took them (once
+  // per step), when the run keeps them: see motion/encounters.hpp.
+  bool record_encounters = false;
+  EncounterSums encounters;
 
   std::int64_t gas_n() const { return static_cast<std::int64_t>(gas_radius.size()); }
   std::int64_t nat() const { return static_cast<std::int64_t>(atoms_body.size() / 3); }

@@ -1,0 +1,24 @@
+// The sums over the encounters of a copy.
+
+#include "motion/encounters.hpp"
+
+#include "numerics/numerics.hpp"
+
+namespace quorvant {
+
+void record_encounter(CopyState& state, const Vec3& g_in, const Vec3& g_out) {
+  if (!state.record_encounters) return;
+  const double g2 = (g_in[0] * g_in[0] + g_in[1] * g_in[1]) + g_in[2] * g_in[2];
+  const double speed_in = scaled_norm3(g_in.data());
+  const double speed_out = scaled_norm3(g_out.data());
+  double one_minus_cos = 0;
+  if (speed_in > 0 && speed_out > 0) {
+    const double dot = (g_in[0] * g_out[0] + g_in[1] * g_out[1]) + g_in[2] * g_out[2];
+    one_minus_cos = 1 - (dot / speed_in) / speed_out;
+  }
+  state.encounters.count = state.encounters.count + 1;
+  state.encounters.g2 = state.encounters.g2 + g2;
+  state.encounters.g2_transfer = state.encounters.g2_transfer + g2 * one_minus_cos;
+}
+
+}  // namespace quorvant
