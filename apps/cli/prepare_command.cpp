@@ -33,9 +33,11 @@ CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options) {
                       "A second gas as GAS=FRACTION (for example N2=0.1): that share of the molecules is of GAS");
   prepare->add_option("--temperature", options.study.temperature, "Gas temperature, K")->capture_default_str();
   prepare->add_option("--pressure", options.study.pressure, "Gas pressure, Pa")->capture_default_str();
-  const std::string default_reduced_field = std::to_string(static_cast<int>(study::kDefaultReducedField));
+  char default_heating[32];
+  std::snprintf(default_heating, sizeof default_heating, "%g", 100 * study::kDefaultFieldHeating);
   CLI::Option* reduced = prepare->add_option("--reduced-field", options.study.reduced_field,
-                                             "Reduced field E/N, Td (default " + default_reduced_field + " Td)");
+                                             "Reduced field E/N, Td (default: a low field that heats the ion by " +
+                                                 std::string(default_heating) + "% or less, docs/prepare.md)");
   CLI::Option* field = prepare->add_option("--field", options.study.field, "Field strength, V/m");
   reduced->excludes(field);
   prepare->add_option("--model", options.model,

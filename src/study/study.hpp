@@ -23,7 +23,7 @@ struct StudyOptions {
   double second_fraction = 0;             // share of the molecules that are of the second gas
   double temperature = 300;               // K
   double pressure = 101325;               // Pa
-  std::optional<double> reduced_field;    // Td; the default is kDefaultReducedField
+  std::optional<double> reduced_field;    // Td; the default is a low field (kDefaultFieldHeating)
   std::optional<double> field;            // V/m; excludes reduced_field
   IonModel model = IonModel::trajectory;
   std::optional<double> charge;           // total charge, e
@@ -38,7 +38,9 @@ struct StudyOptions {
   std::string command;                    // the command as typed, recorded in the description
 };
 
-inline constexpr double kDefaultReducedField = 10;  // Td
+// Without a field or reduced field, the study's field heats the ion by about
+// this share of the gas temperature or less (docs/prepare.md).
+inline constexpr double kDefaultFieldHeating = 0.005;
 inline constexpr long kDefaultSteps = 1000;
 inline constexpr long kMaxSteps = 100000000;  // flight steps per copy
 inline constexpr double kFlightStep = 1e-10;  // s

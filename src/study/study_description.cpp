@@ -64,7 +64,8 @@ std::string study_description(const Structure& structure, const StudyOptions& op
   d += options.field ? "E_0 = |z| * --field = " + short_number(v.charge_state) + " * " + short_number(v.field) + " = " +
                            short_number(v.E_0) + " V/m"
                      : "E_0 = |z| * E/N * 1e-21 V m^2 * n = " + short_number(v.charge_state) + " * " +
-                           short_number(v.reduced_field) + " Td * 1e-21 V m^2 * n = " + short_number(v.E_0) + " V/m";
+                           short_number(v.reduced_field) + " Td * 1e-21 V m^2 * n = " + short_number(v.E_0) +
+                           " V/m, E/N from " + v.field_source;
   d += " (z the total charge rounded; the field force pushes the ion with one elementary charge). ";
   d += "Force field: firstfactor = 24 eps sigma^6 and secondfactor = 48 eps sigma^12 per atom with sigma in m "
        "(the pair force (A/r^8 - B/r^14) d is -dV/dr of V = 4 eps ((sigma/r)^12 - (sigma/r)^6), zero at "

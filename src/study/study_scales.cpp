@@ -23,9 +23,6 @@ void settle_gas_and_field(const StudyOptions& options, StudyValues& v) {
                                : ((molecules - second_count) * v.s1.mass + second_count * v.s2.mass) / molecules;
   v.number_density = options.pressure / (kBoltzmann * options.temperature);
   v.density = v.number_density * mean_mass;
-  v.reduced_field = options.field ? 0 : options.reduced_field.value_or(kDefaultReducedField);
-  v.field = options.field ? *options.field : v.reduced_field * kTownsend * v.number_density;  // V/m
-  v.E_0 = v.charge_state * v.field;
   v.gas_radius = std::fmax(gas1->diameter, gas2 != nullptr ? gas2->diameter : 0.0) * 1e10 / 2;  // A
 }
 
@@ -60,6 +57,43 @@ void settle_contact_distance(const StudyOptions& options, StudyValues& v) {
                  short_number(box_side * 1e10) + " A x 3, too small for the ion's contact distance of " +
                  short_number(v.practdist) + " A (at least 4 times that is needed); raise --gas-count");
   }
+}
+
+// The field: as given, or a low field that heats the ion by about
+// kDefaultFieldHeating of the gas temperature or less. (T_eff - T) / T =
+// M v^2 / (3 kB T) (Wannier) with the Mason-Schamp drift v = K E of an ion
+// of cross section pi r_c^2, r_c the contact distance; the heating goes as
+// E^2 / Omega^2, so half the 1% bound is kept in hand for an ion whose
+// cross section lies below pi r_c^2 (down to 1/sqrt(2) of it). Rounded down
+// to 1, 2 or 5 times a power of ten.
+void settle_field(const StudyOptions& options, StudyValues& v) {
+  if (options.field) {
+    v.reduced_field = 0;
+    v.field = *options.field;
+    v.field_source = "--field";
+  } else if (options.reduced_field) {
+    v.reduced_field = *options.reduced_field;
+    v.field_source = "--reduced-field";
+  } else {
+    const double ion_mass = v.body.mass;
+    const double gas_mass = v.gases.second == nullptr ? v.s1.mass : std::fmin(v.s1.mass, v.s2.mass);
+    const double mu = (ion_mass * gas_mass) / (ion_mass + gas_mass);
+    const double kT = kBoltzmann * options.temperature;
+    const double r_c = v.contact * 1e-10;
+    const double omega = kPi * (r_c * r_c);
+    const double q = v.charge_state * kElementaryCharge;
+    const double mobility_times_n = (((3 * q) / 16) * std::sqrt((2 * kPi) / (mu * kT))) / omega;  // 1/(V m s)
+    const double drift = std::sqrt((kDefaultFieldHeating * 3 * kT) / ion_mass);                 // m/s
+    const double heated_reduced_field = (drift / mobility_times_n) / kTownsend;                   // Td
+    v.reduced_field = round_down_125(heated_reduced_field);
+    v.field_source = "low field: E/N = " + short_number(heated_reduced_field) +
+                     " Td heats the ion by " + short_number(100 * kDefaultFieldHeating) +
+                     "% (Wannier, (T_eff - T)/T = M v^2/(3 kB T), with the Mason-Schamp drift v of an ion of "
+                     "cross section pi r_c^2 = " + short_number(1e20 * omega) +
+                     " A^2 and the lightest gas molecule), rounded down to 1, 2 or 5 times a power of ten";
+  }
+  if (!options.field) v.field = v.reduced_field * kTownsend * v.number_density;  // V/m
+  v.E_0 = v.charge_state * v.field;
 }
 
 // Time scales of an encounter.
@@ -122,6 +156,7 @@ void settle_inertia(StudyValues& v) {
 void derive_scales(const StudyOptions& options, StudyValues& v) {
   settle_gas_and_field(options, v);
   settle_contact_distance(options, v);
+  settle_field(options, v);
   settle_time_steps(options, v);
   settle_inertia(v);
 }

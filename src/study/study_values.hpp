@@ -62,6 +62,7 @@ struct StudyValues {
   double reduced_field = 0;           // Td; 0 with --field
   double field = 0;                   // V/m, what the ion feels
   double E_0 = 0;                     // V/m, |z| field
+  std::string field_source;           // where the field comes from
   double gas_radius = 0;              // A
   // Lengths and times.
   double extent = 0, contact = 0;     // A

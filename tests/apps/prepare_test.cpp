@@ -93,7 +93,7 @@ TEST(PrepareCommand, PreparedFileRunsLikeTheSameInputsWrittenByHand) {
   const ScratchFolder dir("prepare_hand");
   const ProgramOutcome prepared =
       dir.run({"prepare", kExamples + "hydronium.xyz", "--charge", "1", "--model", "hard-sphere", "--copies", "2",
-               "--steps", "40", "--gas-count", "60", "--output", (dir / "prepared.json").string()});
+               "--steps", "40", "--gas-count", "60", "--reduced-field", "10", "--output", (dir / "prepared.json").string()});
   ASSERT_EQ(prepared.exit_code, 0) << prepared.err;
 
   // By hand: O 15.999 u at the origin, three H 1.008 u at 0.976 A, 111.3 degrees apart.

@@ -94,7 +94,9 @@ TEST(PrepareStudy, ThreeAtomIonMatchesHandValues) {
   expect_relative(p.mg, 4.002602 * 1.66053906660e-27, tol, "mg");
   expect_relative(p.dia, 2.6e-10, tol, "dia");
   expect_relative(p.density, 0.1626701161631938, tol, "density");
-  expect_relative(p.E_0, 244746.3768115942, tol, "E_0");
+  // The low default field: E/N = 0.99370 Td would heat this ion by 0.5% (Mason-Schamp drift of a cross
+  // section pi (3.319051 A)^2 in helium, Wannier), rounded down to 0.5 Td; n = 101325 / (kB 300 K).
+  expect_relative(p.E_0, 0.5 * 1e-21 * 2.4474637681159420e25, tol, "E_0");
   EXPECT_EQ(p.T, 300);
   // Extent 2.019051 A (a hydrogen) + 1.3 A, times 1000^(1/5), rounded up to 0.1 A.
   EXPECT_DOUBLE_EQ(p.practdist, 13.3);
