@@ -23,8 +23,16 @@ void BM_Rotating(benchmark::State& state) {
   quorvant::Quat quat = quorvant::normalised({0.8, 0.3, -0.4, 0.35});
   const quorvant::Mat3 inv_inertia = {1.0e43, 0.1e43, -0.05e43, 0.1e43, 2.0e43, 0.2e43, -0.05e43, 0.2e43, 1.5e43};
   for (auto _ : state) {
-    quorvant::rotate_under_field(3e4, charge_arm, ang_vel, atoms_space, quorvant::kHardSphereStep, ang_mom,
-                                 charge_arm_body, quat, inv_inertia, atoms_body, 1.0);
+    // The record is formed at every call, as the callers form it from a copy's state.
+    const quorvant::RigidIon ion{.quat = quat,
+                                 .ang_mom = ang_mom,
+                                 .ang_vel = ang_vel,
+                                 .charge_arm = charge_arm,
+                                 .charge_arm_body = charge_arm_body,
+                                 .inv_inertia_body = inv_inertia,
+                                 .atoms_space = atoms_space,
+                                 .atoms_body = atoms_body};
+    quorvant::rotate_under_field(3e4, ion, quorvant::kHardSphereStep, 1.0);
     benchmark::DoNotOptimize(atoms_space.data());
     benchmark::ClobberMemory();
   }

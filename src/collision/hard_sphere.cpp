@@ -67,12 +67,9 @@ double hard_sphere_encounter_with_limit(CopyState& state, const ParameterRecord&
 
   for (std::int64_t step = 0; step < max_steps; ++step) {
     if (state.rotation == RotationScheme::conserving)
-      rotate_conserving(E, state.charge_arm, state.ang_vel, state.atoms_space, kHardSphereStep, state.ang_mom,
-                        state.charge_arm_body, state.quat, state.inv_inertia_body, state.atoms_body, params.enhance);
+      rotate_conserving(E, rigid_ion_of(state), kHardSphereStep, params.enhance);
     else
-      rotate_hard_sphere_step(E, state.charge_arm, state.ang_vel, state.atoms_space, state.ang_mom,
-                              state.charge_arm_body, state.quat, state.inv_inertia_body, state.atoms_body,
-                              params.enhance);
+      rotate_hard_sphere_step(E, rigid_ion_of(state), params.enhance);
 
     ion_pos[0] = ion_pos[0] + (ion_vel[0] * kHardSphereStep + b * kHardSphereStepSquared);
     ion_pos[1] = ion_pos[1] + ion_vel[1] * kHardSphereStep;

@@ -207,11 +207,9 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
     tr.tau = gas_torque(tr.ft.lj_atom, tr.ft.dip_atom, tr.m_p, table.lj_sum, table.dip_sum, state.atoms_space,
                         tr.torque_terms);
     if (state.rotation == RotationScheme::conserving)
-      rotate_conserving_half_kick(E, state.charge_arm, state.atoms_space, tr.h, state.ang_mom, state.charge_arm_body,
-                                  state.quat, state.inv_inertia_body, state.atoms_body, tr.tau, params.enhance);
+      rotate_conserving_half_kick(E, rigid_ion_of(state), tr.h, tr.tau, params.enhance);
     else
-      rotate_with_half_kick(E, state.charge_arm, state.atoms_space, tr.h, state.ang_mom, state.charge_arm_body,
-                            state.quat, state.inv_inertia_body, state.atoms_body, tr.tau, params.enhance, momentum);
+      rotate_with_half_kick(E, rigid_ion_of(state), tr.h, tr.tau, params.enhance, momentum);
 
     // Centre of mass, partner and joined molecules to the end of the step.
     if (tr.next_step == NextStep::verlet_start) {

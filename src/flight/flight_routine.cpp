@@ -63,12 +63,10 @@ void advance_clocks_and_velocity(Flight& f, double t) {
 void rotate(Flight& f, double t) {
   CopyState& s = f.s;
   if (s.rotation == RotationScheme::conserving) {
-    rotate_conserving(f.field.E, s.charge_arm, s.ang_vel, s.atoms_space, t, s.ang_mom, s.charge_arm_body, s.quat,
-                      s.inv_inertia_body, s.atoms_body, f.params.enhance);
+    rotate_conserving(f.field.E, rigid_ion_of(s), t, f.params.enhance);
     return;
   }
-  rotate_under_field(f.field.E, s.charge_arm, s.ang_vel, s.atoms_space, t, s.ang_mom, s.charge_arm_body, s.quat,
-                     s.inv_inertia_body, s.atoms_body, f.params.enhance);
+  rotate_under_field(f.field.E, rigid_ion_of(s), t, f.params.enhance);
 }
 
 // Free flight of the whole copy by t.

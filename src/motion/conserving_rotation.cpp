@@ -158,14 +158,13 @@ const PrincipalAxes& axes_of(const Mat3& inv_inertia_body) {
   return value;
 }
 
-// Charge arm and atoms in the space frame under the new orientation.
-void place_body(const Quat& q, const Vec3& charge_arm_body, const std::vector<double>& atoms_body,
-                Vec3& charge_arm, std::vector<double>& atoms_space) {
-  const Mat3 r = rotation_matrix(q);
-  charge_arm = mat3_times(r, charge_arm_body);
-  const std::int64_t nat = static_cast<std::int64_t>(atoms_body.size() / 3);
-  atoms_space.resize(atoms_body.size());
-  matrix_product(false, false, 3, nat, 3, r.data(), 3, atoms_body.data(), 3, atoms_space.data(), 3);
+// Charge arm and atoms in the space frame under the ion's new orientation.
+void place_body(const RigidIon& ion) {
+  const Mat3 r = rotation_matrix(ion.quat);
+  ion.charge_arm = mat3_times(r, ion.charge_arm_body);
+  const std::int64_t nat = static_cast<std::int64_t>(ion.atoms_body.size() / 3);
+  ion.atoms_space.resize(ion.atoms_body.size());
+  matrix_product(false, false, 3, nat, 3, r.data(), 3, ion.atoms_body.data(), 3, ion.atoms_space.data(), 3);
 }
 
 }  // namespace
@@ -241,33 +240,28 @@ void free_rotation(Quat& quat, const Vec3& ang_mom, const PrincipalAxes& p, doub
   quat = q;
 }
 
-void rotate_conserving(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space, double dt,
-                       Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
-                       const std::vector<double>& atoms_body, double enhance) {
+void rotate_conserving(double E, const RigidIon& ion, double dt, double enhance) {
   const bool torque = enhance != 0.0;
   const double fx = E * kElementaryCharge;
-  if (torque) torque_kick(ang_mom, field_torque(charge_arm, fx), dt / 2);
-  free_rotation(quat, ang_mom, axes_of(inv_inertia_body), dt);
-  place_body(quat, charge_arm_body, atoms_body, charge_arm, atoms_space);
-  if (torque) torque_kick(ang_mom, field_torque(charge_arm, fx), dt / 2);
-  ang_vel = angular_velocity(quat, inv_inertia_body, ang_mom);
+  if (torque) torque_kick(ion.ang_mom, field_torque(ion.charge_arm, fx), dt / 2);
+  free_rotation(ion.quat, ion.ang_mom, axes_of(ion.inv_inertia_body), dt);
+  place_body(ion);
+  if (torque) torque_kick(ion.ang_mom, field_torque(ion.charge_arm, fx), dt / 2);
+  ion.ang_vel = angular_velocity(ion.quat, ion.inv_inertia_body, ion.ang_mom);
 }
 
-void rotate_conserving_half_kick(double E, Vec3& charge_arm, std::vector<double>& atoms_space, double h,
-                                 Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat,
-                                 const Mat3& inv_inertia_body, const std::vector<double>& atoms_body,
-                                 const Vec3& tau_ext, double enhance) {
+void rotate_conserving_half_kick(double E, const RigidIon& ion, double h, const Vec3& tau_ext, double enhance) {
   const bool torque = enhance != 0.0;
   const double fx = E * kElementaryCharge;
   Vec3 tau = tau_ext;
   if (torque) {
-    const Vec3 tau_field = field_torque(charge_arm, fx);
+    const Vec3 tau_field = field_torque(ion.charge_arm, fx);
     for (int i = 0; i < 3; ++i) tau[i] = tau_field[i] + tau_ext[i];
   }
-  torque_kick(ang_mom, tau, h);
-  free_rotation(quat, ang_mom, axes_of(inv_inertia_body), 2 * h);
-  place_body(quat, charge_arm_body, atoms_body, charge_arm, atoms_space);
-  if (torque) torque_kick(ang_mom, field_torque(charge_arm, fx), h);
+  torque_kick(ion.ang_mom, tau, h);
+  free_rotation(ion.quat, ion.ang_mom, axes_of(ion.inv_inertia_body), 2 * h);
+  place_body(ion);
+  if (torque) torque_kick(ion.ang_mom, field_torque(ion.charge_arm, fx), h);
 }
 
 }  // namespace quorvant

@@ -6,11 +6,10 @@
 // L += tau * dt before and after it (kick, free rotation, kick).
 //
 // The two step functions take the same arguments as the written scheme's
-// steps in motion/rotation.hpp and write the same state, so a caller picks
-// one or the other by the copy's rotation scheme.
+// steps in motion/rotation.hpp and write the same fields of the ion's record,
+// so a caller picks one or the other by the copy's rotation scheme.
 
-#include <vector>
-
+#include "motion/rigid_ion.hpp"
 #include "quorvant/types.hpp"
 
 namespace quorvant {
@@ -40,18 +39,13 @@ void free_rotation(Quat& quat, const Vec3& ang_mom, const PrincipalAxes& axes, d
 // Counterpart of rotate_under_field: field-torque kick by dt/2 at the old orientation,
 // free rotation by dt, field-torque kick by dt/2 at the new orientation.
 // Writes charge_arm, ang_vel, atoms_space, ang_mom and quat.
-void rotate_conserving(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space, double dt,
-                       Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
-                       const std::vector<double>& atoms_body, double enhance);
+void rotate_conserving(double E, const RigidIon& ion, double dt, double enhance);
 
 // Counterpart of rotate_with_half_kick (h is half the caller's step): kick by
 // (field torque + tau_ext) * h at the old orientation, free rotation by 2h,
 // then the field torque's second kick by h at the new orientation. The
 // caller gives the second kick of its own torque tau_ext, as with rotate_with_half_kick.
 // Leaves ang_vel alone.
-void rotate_conserving_half_kick(double E, Vec3& charge_arm, std::vector<double>& atoms_space, double h,
-                                 Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat,
-                                 const Mat3& inv_inertia_body, const std::vector<double>& atoms_body,
-                                 const Vec3& tau_ext, double enhance);
+void rotate_conserving_half_kick(double E, const RigidIon& ion, double h, const Vec3& tau_ext, double enhance);
 
 }  // namespace quorvant

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "motion/rigid_ion.hpp"
 #include "quorvant/simulation_options.hpp"
 #include "quorvant/types.hpp"
 
@@ -102,5 +103,18 @@ struct CopyState {
   // Hard-sphere radius of atom i (1-based), angstrom.
   double atom_radius(std::int64_t i) const { return atom_table[(i - 1) + 3 * atom_rows]; }
 };
+
+// The copy's ion as the rotation steps take it (motion/rotation.hpp,
+// motion/conserving_rotation.hpp).
+inline RigidIon rigid_ion_of(CopyState& s) {
+  return {.quat = s.quat,
+          .ang_mom = s.ang_mom,
+          .ang_vel = s.ang_vel,
+          .charge_arm = s.charge_arm,
+          .charge_arm_body = s.charge_arm_body,
+          .inv_inertia_body = s.inv_inertia_body,
+          .atoms_space = s.atoms_space,
+          .atoms_body = s.atoms_body};
+}
 
 }  // namespace quorvant

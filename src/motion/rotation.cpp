@@ -136,12 +136,10 @@ void turn_atoms(const Mat3& r, const std::vector<double>& atoms_body, std::vecto
 }
 
 // Charge arm and atom coordinates in the space frame under R(q').
-QUORVANT_INLINE void place_body(const Quat& q_new, const Vec3& charge_arm_body,
-                                const std::vector<double>& atoms_body, Vec3& charge_arm,
-                                std::vector<double>& atoms_space) {
+QUORVANT_INLINE void place_body(const Quat& q_new, const RigidIon& ion) {
   const Mat3 r = rotation_of(q_new);
-  charge_arm = times(r, charge_arm_body);
-  turn_atoms(r, atoms_body, atoms_space);
+  ion.charge_arm = times(r, ion.charge_arm_body);
+  turn_atoms(r, ion.atoms_body, ion.atoms_space);
 }
 
 #undef QUORVANT_INLINE
@@ -175,92 +173,80 @@ BodyMomentum body_momentum(const Quat& stored_quat, const Mat3& inv_inertia_body
 
 Vec3 angular_velocity(const BodyMomentum& m) { return space_frame(m.q, m.wb); }
 
-void rotate_under_field(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space, double dt,
-                        Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
-                        const std::vector<double>& atoms_body, double enhance) {
-  const Quat q = unit(quat);
+void rotate_under_field(double E, const RigidIon& ion, double dt, double enhance) {
+  const Quat q = unit(ion.quat);
 
   Vec3 tau = {0.0, 0.0, 0.0};
   if (enhance != 0.0) {
-    ang_vel = {E * kElementaryCharge, 0.0, 0.0};  // holds the field force until the new velocity is known
-    tau = field_torque(charge_arm, ang_vel[0]);
+    ion.ang_vel = {E * kElementaryCharge, 0.0, 0.0};  // holds the field force until the new velocity is known
+    tau = field_torque(ion.charge_arm, ion.ang_vel[0]);
   }
 
-  const Vec3 wb = kicked_body_velocity(q, inv_inertia_body, ang_mom, tau, dt / 2.0);
+  const Vec3 wb = kicked_body_velocity(q, ion.inv_inertia_body, ion.ang_mom, tau, dt / 2.0);
 
   const Quat turn = quaternion_product(q, pure(wb));
   Quat q_new;
   for (int i = 0; i < 4; ++i) q_new[i] = q[i] + turn[i] * 0.5 * dt;
   q_new = unit(q_new);
 
-  place_body(q_new, charge_arm_body, atoms_body, charge_arm, atoms_space);
+  place_body(q_new, ion);
 
+  Vec3& ang_mom = ion.ang_mom;
   for (int i = 0; i < 3; ++i) ang_mom[i] = ang_mom[i] + tau[i] * dt / 2.0 + tau[i] * dt / 2.0;
 
-  ang_vel = angular_velocity_normalised(q_new, inv_inertia_body, ang_mom);
-  quat = q_new;
+  ion.ang_vel = angular_velocity_normalised(q_new, ion.inv_inertia_body, ang_mom);
+  ion.quat = q_new;
 }
 
-void rotate_hard_sphere_step(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space, Vec3& ang_mom,
-                             const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
-                             const std::vector<double>& atoms_body, double enhance) {
-  rotate_under_field(E, charge_arm, ang_vel, atoms_space, kHardSphereStep, ang_mom, charge_arm_body, quat,
-                     inv_inertia_body, atoms_body, enhance);
+void rotate_hard_sphere_step(double E, const RigidIon& ion, double enhance) {
+  rotate_under_field(E, ion, kHardSphereStep, enhance);
 }
 
 namespace {
 
 // rotate_with_half_kick from q = the normalised quat, lb = to_body(q, L) and
 // wb0 = I^-1 lb.
-void half_kick_turn(const Quat& q, const Vec3& lb, const Vec3& wb0, double E, Vec3& charge_arm,
-                    std::vector<double>& atoms_space, double h, Vec3& ang_mom, const Vec3& charge_arm_body,
-                    Quat& quat, const Mat3& inv_inertia_body, const std::vector<double>& atoms_body,
+void half_kick_turn(const Quat& q, const Vec3& lb, const Vec3& wb0, double E, const RigidIon& ion, double h,
                     const Vec3& tau_ext, double enhance) {
   Vec3 tau_field = {0.0, 0.0, 0.0};
-  if (enhance != 0.0) tau_field = field_torque(charge_arm, E * kElementaryCharge);
+  if (enhance != 0.0) tau_field = field_torque(ion.charge_arm, E * kElementaryCharge);
   Vec3 tau;
   for (int i = 0; i < 3; ++i) tau[i] = tau_field[i] + tau_ext[i];
 
-  const Vec3 wb = kicked_from(inv_inertia_body, lb, wb0, body_frame(q, tau), h);
+  const Vec3 wb = kicked_from(ion.inv_inertia_body, lb, wb0, body_frame(q, tau), h);
 
   const Quat turn = quaternion_product(q, pure(wb));
   Quat q_new;
   for (int i = 0; i < 4; ++i) q_new[i] = q[i] + turn[i] * 0.5 * 2.0 * h;
   q_new = unit(q_new);
 
-  place_body(q_new, charge_arm_body, atoms_body, charge_arm, atoms_space);
+  place_body(q_new, ion);
 
+  Vec3& ang_mom = ion.ang_mom;
   for (int i = 0; i < 3; ++i) ang_mom[i] = ang_mom[i] + tau[i] * h;
 
-  quat = q_new;
+  ion.quat = q_new;
 }
 
 bool same_bits(const double* a, const double* b, std::size_t n) { return std::memcmp(a, b, n * sizeof(double)) == 0; }
 
 }  // namespace
 
-void rotate_with_half_kick(double E, Vec3& charge_arm, std::vector<double>& atoms_space, double h, Vec3& ang_mom,
-                           const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
-                           const std::vector<double>& atoms_body, const Vec3& tau_ext, double enhance) {
-  const Quat q = unit(quat);
-  const Vec3 lb = body_frame(q, ang_mom);
-  const Vec3 wb = times(inv_inertia_body, lb);
-  half_kick_turn(q, lb, wb, E, charge_arm, atoms_space, h, ang_mom, charge_arm_body, quat, inv_inertia_body,
-                 atoms_body, tau_ext, enhance);
+void rotate_with_half_kick(double E, const RigidIon& ion, double h, const Vec3& tau_ext, double enhance) {
+  const Quat q = unit(ion.quat);
+  const Vec3 lb = body_frame(q, ion.ang_mom);
+  const Vec3 wb = times(ion.inv_inertia_body, lb);
+  half_kick_turn(q, lb, wb, E, ion, h, tau_ext, enhance);
 }
 
-void rotate_with_half_kick(double E, Vec3& charge_arm, std::vector<double>& atoms_space, double h, Vec3& ang_mom,
-                           const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
-                           const std::vector<double>& atoms_body, const Vec3& tau_ext, double enhance,
+void rotate_with_half_kick(double E, const RigidIon& ion, double h, const Vec3& tau_ext, double enhance,
                            const BodyMomentum& known) {
-  if (known.inv_inertia_body == &inv_inertia_body && same_bits(known.stored_quat.data(), quat.data(), 4) &&
-      same_bits(known.ang_mom.data(), ang_mom.data(), 3)) {
-    half_kick_turn(known.q, known.lb, known.wb, E, charge_arm, atoms_space, h, ang_mom, charge_arm_body, quat,
-                   inv_inertia_body, atoms_body, tau_ext, enhance);
+  if (known.inv_inertia_body == &ion.inv_inertia_body && same_bits(known.stored_quat.data(), ion.quat.data(), 4) &&
+      same_bits(known.ang_mom.data(), ion.ang_mom.data(), 3)) {
+    half_kick_turn(known.q, known.lb, known.wb, E, ion, h, tau_ext, enhance);
     return;
   }
-  rotate_with_half_kick(E, charge_arm, atoms_space, h, ang_mom, charge_arm_body, quat, inv_inertia_body, atoms_body,
-                        tau_ext, enhance);
+  rotate_with_half_kick(E, ion, h, tau_ext, enhance);
 }
 
 }  // namespace quorvant

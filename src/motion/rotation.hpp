@@ -3,8 +3,7 @@
 // angular momentum, body-frame inverse inertia tensor, field torque on the
 // charge arm.
 
-#include <vector>
-
+#include "motion/rigid_ion.hpp"
 #include "quorvant/types.hpp"
 
 namespace quorvant {
@@ -63,26 +62,23 @@ BodyMomentum body_momentum(const Quat& stored_quat, const Mat3& inv_inertia_body
 // Equals angular_velocity(stored_quat, inv_inertia_body, ang_mom) of m's inputs.
 Vec3 angular_velocity(const BodyMomentum& m);
 
-// Advances orientation and angular momentum by dt under the field torque.
-void rotate_under_field(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space, double dt,
-                        Vec3& ang_mom, const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
-                        const std::vector<double>& atoms_body, double enhance);
+// The steps below turn the ion by the record's fields: they read quat,
+// ang_mom, charge_arm and the body-frame fields, and write quat, ang_mom,
+// charge_arm and atoms_space.
+
+// Advances orientation and angular momentum by dt under the field torque;
+// writes ang_vel too.
+void rotate_under_field(double E, const RigidIon& ion, double dt, double enhance);
 
 // rotate_under_field with the hard-sphere model's fixed step of 1e-14 s (half step 5e-15).
-void rotate_hard_sphere_step(double E, Vec3& charge_arm, Vec3& ang_vel, std::vector<double>& atoms_space, Vec3& ang_mom,
-                             const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
-                             const std::vector<double>& atoms_body, double enhance);
+void rotate_hard_sphere_step(double E, const RigidIon& ion, double enhance);
 
 // The trajectory method's twin: turns by 2h, gives L only the first half kick
 // (field torque + tau_ext) * h; leaves the angular velocity alone.
-void rotate_with_half_kick(double E, Vec3& charge_arm, std::vector<double>& atoms_space, double h, Vec3& ang_mom,
-                           const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
-                           const std::vector<double>& atoms_body, const Vec3& tau_ext, double enhance);
+void rotate_with_half_kick(double E, const RigidIon& ion, double h, const Vec3& tau_ext, double enhance);
 // The same, starting from `known` when it was formed from this very quat, L
 // (bit for bit) and inverse inertia tensor; otherwise exactly the above.
-void rotate_with_half_kick(double E, Vec3& charge_arm, std::vector<double>& atoms_space, double h, Vec3& ang_mom,
-                           const Vec3& charge_arm_body, Quat& quat, const Mat3& inv_inertia_body,
-                           const std::vector<double>& atoms_body, const Vec3& tau_ext, double enhance,
+void rotate_with_half_kick(double E, const RigidIon& ion, double h, const Vec3& tau_ext, double enhance,
                            const BodyMomentum& known);
 
 }  // namespace quorvant

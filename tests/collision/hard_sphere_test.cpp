@@ -202,8 +202,7 @@ TEST(HardSphere, WithoutOverlapTheIonOnlyAcceleratesAndTurns) {
   CopyState replay = start;
   double elapsed = 0;
   for (std::int64_t i = 0; i <= outcome.steps; ++i) {
-    rotate_hard_sphere_step(E, replay.charge_arm, replay.ang_vel, replay.atoms_space, replay.ang_mom,
-                            replay.charge_arm_body, replay.quat, replay.inv_inertia_body, replay.atoms_body, 1);
+    rotate_hard_sphere_step(E, rigid_ion_of(replay), 1);
     replay.ion_vel[0] = replay.ion_vel[0] + (2 * b) * 1e-14;
     if (i < outcome.steps) elapsed += 1e-14;
   }

@@ -132,8 +132,7 @@ void fly(CopyState& s, const ParameterRecord& p, double t, bool molecular) {
   const double a = p.E_0 * 1.602e-19 / p.m_w;
   const double b = a / 2;
   if (molecular)
-    rotate_under_field(p.E_0, s.charge_arm, s.ang_vel, s.atoms_space, t, s.ang_mom, s.charge_arm_body, s.quat,
-                       s.inv_inertia_body, s.atoms_body, p.enhance);
+    rotate_under_field(p.E_0, rigid_ion_of(s), t, p.enhance);
   s.ion_pos[0] = ((t * t) * b + t * s.ion_vel[0]) + s.ion_pos[0];
   s.ion_pos[1] = t * s.ion_vel[1] + s.ion_pos[1];
   s.ion_pos[2] = t * s.ion_vel[2] + s.ion_pos[2];

@@ -34,17 +34,20 @@ struct Top {
   std::vector<double> atoms_space = atoms_body;
 
   double energy() const { return rotational_energy(quat, inv_inertia, ang_mom); }
-  void conserving(double E, double dt, double enhance) {
-    rotate_conserving(E, charge_arm, ang_vel, atoms_space, dt, ang_mom, charge_arm_body, quat, inv_inertia,
-                      atoms_body, enhance);
+  RigidIon record() {
+    return {.quat = quat,
+            .ang_mom = ang_mom,
+            .ang_vel = ang_vel,
+            .charge_arm = charge_arm,
+            .charge_arm_body = charge_arm_body,
+            .inv_inertia_body = inv_inertia,
+            .atoms_space = atoms_space,
+            .atoms_body = atoms_body};
   }
-  void written(double E, double dt, double enhance) {
-    rotate_under_field(E, charge_arm, ang_vel, atoms_space, dt, ang_mom, charge_arm_body, quat, inv_inertia,
-                       atoms_body, enhance);
-  }
+  void conserving(double E, double dt, double enhance) { rotate_conserving(E, record(), dt, enhance); }
+  void written(double E, double dt, double enhance) { rotate_under_field(E, record(), dt, enhance); }
   void conserving_half_kick(double E, double h, const Vec3& tau, double enhance) {
-    rotate_conserving_half_kick(E, charge_arm, atoms_space, h, ang_mom, charge_arm_body, quat, inv_inertia,
-                                atoms_body, tau, enhance);
+    rotate_conserving_half_kick(E, record(), h, tau, enhance);
   }
 };
 

@@ -115,6 +115,17 @@ struct Ion {
   Quat quat;
   Mat3 inv_inertia;
   std::vector<double> atoms_body, atoms_space;
+
+  RigidIon record() {
+    return {.quat = quat,
+            .ang_mom = L,
+            .ang_vel = w,
+            .charge_arm = arm,
+            .charge_arm_body = arm_body,
+            .inv_inertia_body = inv_inertia,
+            .atoms_space = atoms_space,
+            .atoms_body = atoms_body};
+  }
 };
 
 // Trial kinds: realistic magnitudes, sprinkled specials, and values of any
@@ -158,16 +169,14 @@ TEST(RotationEquivalence, RotatingMatchesThePlainFormBitForBit) {
       const std::string where = "nat " + std::to_string(nat) + " trial " + std::to_string(trial);
 
       Ion got = start, want = start;
-      rotate_under_field(E, got.arm, got.w, got.atoms_space, dt, got.L, got.arm_body, got.quat, got.inv_inertia,
-                         got.atoms_body, enhance);
+      rotate_under_field(E, got.record(), dt, enhance);
       plain::rotating(E, want.arm, want.w, want.atoms_space, dt, want.L, want.arm_body, want.quat,
                       want.inv_inertia, want.atoms_body, enhance);
       expect_same(got, want, where);
 
       Ion fixed = start;
       want = start;
-      rotate_hard_sphere_step(E, fixed.arm, fixed.w, fixed.atoms_space, fixed.L, fixed.arm_body, fixed.quat,
-                              fixed.inv_inertia, fixed.atoms_body, enhance);
+      rotate_hard_sphere_step(E, fixed.record(), enhance);
       plain::rotating(E, want.arm, want.w, want.atoms_space, 1e-14, want.L, want.arm_body, want.quat,
                       want.inv_inertia, want.atoms_body, enhance);
       expect_same(fixed, want, where + " fixed step");
@@ -189,8 +198,7 @@ TEST(RotationEquivalence, RotatingtMatchesThePlainFormBitForBit) {
       const std::string where = "nat " + std::to_string(nat) + " trial " + std::to_string(trial);
 
       Ion got = start, want = start;
-      rotate_with_half_kick(E, got.arm, got.atoms_space, h, got.L, got.arm_body, got.quat, got.inv_inertia,
-                            got.atoms_body, tau_ext, enhance);
+      rotate_with_half_kick(E, got.record(), h, tau_ext, enhance);
       plain::rotating_t(E, want.arm, want.atoms_space, h, want.L, want.arm_body, want.quat, want.inv_inertia,
                         want.atoms_body, tau_ext, enhance);
       expect_same(got, want, where);
@@ -226,8 +234,7 @@ TEST(RotationEquivalence, RotatingtFromAKeptMomentumMatchesThePlainForm) {
         expect_same_bits(w.data(), w_plain.data(), 3, where + " angular velocity");
       }
 
-      rotate_with_half_kick(E, got.arm, got.atoms_space, h, got.L, got.arm_body, got.quat, got.inv_inertia,
-                            got.atoms_body, tau_ext, 1.0, kept);
+      rotate_with_half_kick(E, got.record(), h, tau_ext, 1.0, kept);
       plain::rotating_t(E, want.arm, want.atoms_space, h, want.L, want.arm_body, want.quat, want.inv_inertia,
                         want.atoms_body, tau_ext, 1.0);
       expect_same(got, want, where + " stale kind " + std::to_string(stale));
@@ -244,8 +251,7 @@ TEST(RotationEquivalence, RepeatedStepsStayIdentical) {
     Ion got = make_ion(r, nat, 0);
     Ion want = got;
     for (int step = 0; step < 500; ++step) {
-      rotate_under_field(2e4, got.arm, got.w, got.atoms_space, 1e-14, got.L, got.arm_body, got.quat, got.inv_inertia,
-                         got.atoms_body, 1.0);
+      rotate_under_field(2e4, got.record(), 1e-14, 1.0);
       plain::rotating(2e4, want.arm, want.w, want.atoms_space, 1e-14, want.L, want.arm_body, want.quat,
                       want.inv_inertia, want.atoms_body, 1.0);
     }

@@ -33,13 +33,19 @@ struct Ion {
     charge_arm = to_space(quat, charge_arm_body);
   }
 
-  void rotate(double E, double dt, double enhance) {
-    rotate_under_field(E, charge_arm, ang_vel, atoms_space, dt, ang_mom, charge_arm_body, quat, inv_inertia, atoms_body,
-                       enhance);
+  RigidIon record() {
+    return {.quat = quat,
+            .ang_mom = ang_mom,
+            .ang_vel = ang_vel,
+            .charge_arm = charge_arm,
+            .charge_arm_body = charge_arm_body,
+            .inv_inertia_body = inv_inertia,
+            .atoms_space = atoms_space,
+            .atoms_body = atoms_body};
   }
+  void rotate(double E, double dt, double enhance) { rotate_under_field(E, record(), dt, enhance); }
   void rotate_t(double E, double h, const Vec3& tau_ext, double enhance) {
-    rotate_with_half_kick(E, charge_arm, atoms_space, h, ang_mom, charge_arm_body, quat, inv_inertia, atoms_body,
-                          tau_ext, enhance);
+    rotate_with_half_kick(E, record(), h, tau_ext, enhance);
   }
 };
 
@@ -197,8 +203,7 @@ TEST(RotateUnderField, NoAtomsGiveEmptyArray) {
 TEST(RotateUnderField, FixedStepIsRotatingWithTenFemtoseconds) {
   Ion a, b;
   a.rotate(6e4, 1e-14, 1.0);
-  rotate_hard_sphere_step(6e4, b.charge_arm, b.ang_vel, b.atoms_space, b.ang_mom, b.charge_arm_body, b.quat,
-                          b.inv_inertia, b.atoms_body, 1.0);
+  rotate_hard_sphere_step(6e4, b.record(), 1.0);
   EXPECT_EQ(a.quat, b.quat);
   EXPECT_EQ(a.ang_mom, b.ang_mom);
   EXPECT_EQ(a.ang_vel, b.ang_vel);
