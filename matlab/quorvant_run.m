@@ -26,6 +26,11 @@ function results = quorvant_run (params, varargin)
   %
   % A field that is no input, or an input that is missing, is an error
   % (identifier quorvant:badInput) that names it.
+  %
+  % In molecular mode the ion turns by the rotation scheme "written", the
+  % model's own; the other scheme, "conserving", is run by
+  % `quorvant run --rotation conserving` and quorvant.run (..., rotation="conserving")
+  % in Python (docs/rotation.md).
 
   if (! isstruct (params) || ! isscalar (params))
     error ("quorvant:badInput", "quorvant_run: params must be a scalar structure with the inputs as fields");

@@ -14,6 +14,7 @@
 #include "python/prepare_call.hpp"
 #include "python/result_object.hpp"
 #include "python/run_call.hpp"
+#include "quorvant/choice_names.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
 
@@ -52,17 +53,7 @@ PYBIND11_MODULE(quorvant, module) {
   add_exceptions(module);
   add_results_class(module);
 
-  module.def(
-      "run",
-      [](const py::handle& params, std::optional<int> threads, py::object progress, std::optional<std::int64_t> copies,
-         std::optional<int> charge, std::optional<double> burn_in_ns, std::string rotation) {
-        return run_study(params,
-                         RunRequest{threads, std::move(progress), copies, charge, burn_in_ns, std::move(rotation)});
-      },
-      py::arg("params"), py::arg("threads") = py::none(), py::arg("progress") = false, py::arg("copies") = py::none(),
-      py::kw_only(), py::arg("charge") = py::none(), py::arg("burn_in_ns") = py::none(),
-      py::arg("rotation") = "written",
-      R"(Runs the simulation and returns a quorvant.Results.
+  const std::string run_doc = std::string(R"(Runs the simulation and returns a quorvant.Results.
 
 params: a dict with the inputs by name (quorvant.input_names): numbers for
   the scalar inputs; numpy arrays, nested lists or numbers for the others.
@@ -75,19 +66,41 @@ copies: run this many copies instead of threadc (Particlevpar and
   collisionguest are then sized for them and may be left out).
 charge, burn_in_ns: the summary's charge state and burn-in, as the
   command line's --charge and --burn-in.
-rotation: the rotation scheme of the molecular ion, 'written' (the model's
-  own) or 'conserving', as the command line's --rotation.
+rotation: the rotation scheme of the molecular ion, )") +
+                              choice_list(rotation_scheme_names(), "'") + R"( (the
+  first is the model's own), as the command line's --rotation.
 
 The interpreter lock is released while the copies run. Ctrl-C stops the
 run and raises quorvant.Interrupted (a KeyboardInterrupt) whose results
 hold the finished copies; an input that is rejected raises
-quorvant.InputError, naming it, before anything runs.)");
+quorvant.InputError, naming it, before anything runs.)";
+  module.def(
+      "run",
+      [](const py::handle& params, std::optional<int> threads, py::object progress, std::optional<std::int64_t> copies,
+         std::optional<int> charge, std::optional<double> burn_in_ns, std::string rotation) {
+        return run_study(params,
+                         RunRequest{threads, std::move(progress), copies, charge, burn_in_ns, std::move(rotation)});
+      },
+      py::arg("params"), py::arg("threads") = py::none(), py::arg("progress") = false, py::arg("copies") = py::none(),
+      py::kw_only(), py::arg("charge") = py::none(), py::arg("burn_in_ns") = py::none(),
+      py::arg("rotation") = rotation_scheme_name(RotationScheme::written), run_doc.c_str());
 
   module.def(
       "load_params",
       [](const py::handle& path) { return parameters_to_dict(read_parameter_file(path_text(path)).record); },
       py::arg("path"), "Reads a parameter file (JSON) into a dict for quorvant.run.");
   const study::StudyOptions prepare_defaults;  // the command's defaults
+  const std::string prepare_doc = R"(Builds the inputs of a study from an ion's structure file, as `quorvant prepare` does.
+
+structure: an .xyz, .pqr or table file (format=)" + choice_list(study::format_names(), "'") + R"( when
+  the extension does not tell). The keywords are the command's options:
+  gas ()" + choice_list(study::gas_names(), "'") + R"(), mixture ('N2=0.1'), temperature (K), pressure (Pa),
+  reduced_field (Td) or field (V/m), model ()" + choice_list(study::model_names(), "'") + R"(),
+  charge (e), gas_count, copies, steps or time_ns, seed,
+  practdist (A), lj (a CSV file of Lennard-Jones values), output (also
+  write the parameter file there).
+Returns a dict for quorvant.run: the 53 inputs and "description", which
+records where each derived value comes from. Notes go to sys.stderr.)";
   module.def(
       "prepare",
       [](const py::handle& structure, std::optional<std::string> format, std::string gas,
@@ -110,17 +123,7 @@ quorvant.InputError, naming it, before anything runs.)");
       py::arg("copies") = prepare_defaults.copies, py::arg("steps") = py::none(), py::arg("time_ns") = py::none(),
       py::arg("seed") = prepare_defaults.seed,
       py::arg("practdist") = py::none(), py::arg("lj") = py::none(), py::arg("output") = py::none(),
-      R"(Builds the inputs of a study from an ion's structure file, as `quorvant prepare` does.
-
-structure: an .xyz, .pqr or table file (format='xyz', 'pqr' or 'table' when
-  the extension does not tell). The keywords are the command's options:
-  gas ('He' or 'N2'), mixture ('N2=0.1'), temperature (K), pressure (Pa),
-  reduced_field (Td) or field (V/m), model ('sphere', 'hard-sphere',
-  'trajectory'), charge (e), gas_count, copies, steps or time_ns, seed,
-  practdist (A), lj (a CSV file of Lennard-Jones values), output (also
-  write the parameter file there).
-Returns a dict for quorvant.run: the 53 inputs and "description", which
-records where each derived value comes from. Notes go to sys.stderr.)");
+      prepare_doc.c_str());
   module.def("example", &example, py::arg("name"),
              "The inputs of a built-in example (quorvant.example_names()) as a dict for quorvant.run.");
   module.def("example_names", &example_names, "The names of the built-in examples.");

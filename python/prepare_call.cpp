@@ -4,10 +4,13 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <span>
 
 #include "io/output_folder.hpp"
 #include "study/study.hpp"
 #include "python/input_dict.hpp"
+#include "quorvant/choice_names.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
 
@@ -23,24 +26,27 @@ constexpr const char* kSource = "quorvant.prepare";
   host_raise_error(kBadInputIdentifier, std::string(kSource) + ": " + what);
 }
 
+// "model must be 'a', 'b' or 'c' (it is 'x')".
+std::string refusal(const char* keyword, std::span<const char* const> names, const std::string& given) {
+  return std::string(keyword) + " must be " + choice_list(names, "'") + " (it is '" + given + "')";
+}
+
 study::IonModel model_of(const std::string& name) {
-  if (name == "sphere") return study::IonModel::sphere;
-  if (name == "hard-sphere" || name == "hard_sphere") return study::IonModel::hard_sphere;
-  if (name == "trajectory") return study::IonModel::trajectory;
-  reject("model must be 'sphere', 'hard-sphere' or 'trajectory' (it is '" + name + "')");
+  const std::optional<study::IonModel> model = study::model_from_name(name);
+  if (!model) reject(refusal("model", study::model_names(), name));
+  return *model;
 }
 
 study::StructureFormat format_of(const PrepareRequest& request) {
   if (request.format) {
-    if (*request.format == "xyz") return study::StructureFormat::xyz;
-    if (*request.format == "pqr") return study::StructureFormat::pqr;
-    if (*request.format == "table") return study::StructureFormat::table;
-    reject("format must be 'xyz', 'pqr' or 'table' (it is '" + *request.format + "')");
+    const std::optional<study::StructureFormat> format = study::format_from_name(*request.format);
+    if (!format) reject(refusal("format", study::format_names(), *request.format));
+    return *format;
   }
   study::StructureFormat format;
   if (!study::format_from_extension(request.structure_path, format)) {
-    reject(request.structure_path + ": cannot tell the layout from the file name (.xyz or .pqr); give "
-                                    "format='xyz', 'pqr' or 'table'");
+    reject(request.structure_path + ": cannot tell the layout from the file name (.xyz or .pqr); give format=" +
+           choice_list(study::format_names(), "'"));
   }
   return format;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "io/result_reader.hpp"
 #include "python/numpy_arrays.hpp"
 #include "python/result_object.hpp"
+#include "quorvant/choice_names.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/quorvant.hpp"
 #include "quorvant/result_file.hpp"
@@ -30,6 +32,16 @@ namespace {
 
 py::object json_loads(const std::string& text) { return py::module_::import("json").attr("loads")(text); }
 
+// The scheme a result file names (its "rotation"); a name of none is a fault of the file.
+RotationScheme rotation_of_file(const std::string& path, const std::string& name) {
+  const std::optional<RotationScheme> scheme = rotation_scheme_from_name(name);
+  if (!scheme) {
+    reject_file(path, "\"rotation\" names no rotation scheme (\"" + name + "\"; the schemes are " +
+                          choice_list(rotation_scheme_names(), "\"", " and ") + ")");
+  }
+  return *scheme;
+}
+
 // "finished_copies", "rotation" and "complete" of a MAT result file.
 void read_mat_copies(const std::string& path, ResultsObject& r) {
   MatFile mat(Mat_Open(path.c_str(), MAT_ACC_RDONLY));
@@ -41,7 +53,7 @@ void read_mat_copies(const std::string& path, ResultsObject& r) {
   }
   MatVar rotation(Mat_VarRead(mat.get(), "rotation"));
   if (rotation && rotation->class_type == MAT_C_CHAR && rotation->data != nullptr) {
-    r.rotation.assign(static_cast<const char*>(rotation->data), rotation->nbytes);
+    r.rotation = rotation_of_file(path, std::string(static_cast<const char*>(rotation->data), rotation->nbytes));
   }
   MatVar complete(Mat_VarRead(mat.get(), "complete"));
   if (complete && complete->class_type == MAT_C_DOUBLE && complete->data != nullptr && complete->nbytes >= sizeof(double)) {
@@ -93,7 +105,9 @@ py::object results_of_file(const std::string& path) {
       if (doc.contains("finished_copies"))
         for (const auto& k : doc["finished_copies"]) r.finished_copies.append(k.get<std::int64_t>());
       if (doc.contains("complete")) r.complete = doc["complete"].get<bool>();
-      if (doc.contains("rotation") && doc["rotation"].is_string()) r.rotation = doc["rotation"].get<std::string>();
+      if (doc.contains("rotation") && doc["rotation"].is_string()) {
+        r.rotation = rotation_of_file(path, doc["rotation"].get<std::string>());
+      }
     }
   } else {
     const SummaryValues values = read_summary_values(path);
@@ -120,7 +134,7 @@ void save_results(const ResultsObject& r, const std::string& path) {
   HostArray* created[] = {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time,
                           &results.carry_time};
   for (std::size_t i = 0; i < 5; ++i) *created[i] = host_copy(values[i + 2], storage);
-  results.rotation = r.rotation == "conserving" ? RotationScheme::conserving : RotationScheme::written;
+  results.rotation = r.rotation;
   const std::size_t K = values[6].ndim() == 2 ? static_cast<std::size_t>(values[6].shape(1)) : 0;
   results.copy_finished.assign(K, 0);
   for (const py::handle k : r.finished_copies) {

@@ -11,6 +11,7 @@
 #include "io/result_values.hpp"
 #include "python/numpy_arrays.hpp"
 #include "python/path_text.hpp"
+#include "quorvant/choice_names.hpp"
 
 namespace py = pybind11;
 
@@ -44,6 +45,7 @@ py::object result_array(const ResultsObject& r, const std::string& name) {
 }  // namespace
 
 void add_results_class(py::module_& module) {
+  const std::string rotation_doc = "The rotation scheme of the run: " + choice_list(rotation_scheme_names());
   auto results = py::class_<ResultsObject>(module, "Results",
                                            "The results of a run: the 7 result arrays (numpy, the documented "
                                            "shapes) as attributes and by name, the console lines, the summary.");
@@ -58,7 +60,9 @@ void add_results_class(py::module_& module) {
       .def_readonly("summary_text", &ResultsObject::summary_text, "The summary as the command line prints it")
       .def_readonly("finished_copies", &ResultsObject::finished_copies, "1-based numbers of the finished copies")
       .def_readonly("complete", &ResultsObject::complete, "Whether every copy finished")
-      .def_readonly("rotation", &ResultsObject::rotation, "The rotation scheme of the run: written or conserving")
+      .def_property_readonly(
+          "rotation", [](const ResultsObject& r) { return std::string(rotation_scheme_name(r.rotation)); },
+          rotation_doc.c_str())
       .def_readonly("quat_track", &ResultsObject::quat_track,
                     "The ion's orientation quaternion after every step (4 x S x K, scalar part first) in "
                     "molecular mode, else None; not among the 7 results, not in the result files")
@@ -88,7 +92,7 @@ py::object results_of_run(OwnedParameters& owned, ResultArrays& results, const P
                           &results.carry_time};
   for (std::size_t i = 0; i < 5; ++i) r.arrays[kResultNames[i + 2]] = adopt_host_array(*created[i]);
   r.quat_track = results.quat_track.numel() > 0 ? py::object(adopt_host_array(results.quat_track)) : py::object(py::none());
-  r.rotation = rotation_scheme_name(results.rotation);
+  r.rotation = results.rotation;
   for (const std::string& line : host.lines()) r.console.append(line);
   if (summary) {
     r.summary_json = format_summary_json(*summary);

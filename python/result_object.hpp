@@ -13,6 +13,7 @@
 #include "analysis/summary.hpp"
 #include "python/python_host.hpp"
 #include "quorvant/parameter_file.hpp"
+#include "quorvant/simulation_options.hpp"
 
 namespace quorvant::python {
 
@@ -24,7 +25,7 @@ struct ResultsObject {
   pybind11::list finished_copies; // 1-based copy numbers
   bool complete = true;
   std::string summary_json;       // the summary as the JSON result file holds it ("" without one)
-  std::string rotation = "written";  // the rotation scheme that ran
+  RotationScheme rotation = RotationScheme::written;  // the rotation scheme that ran
   pybind11::object quat_track;    // 4 x S x K orientation history (molecular mode), or None
 };
 

@@ -29,6 +29,7 @@
 #include "python/python_host.hpp"
 #include "python/result_object.hpp"
 #include "runs/run_limits.hpp"
+#include "quorvant/choice_names.hpp"
 #include "quorvant/quorvant.hpp"
 
 namespace py = pybind11;
@@ -55,8 +56,9 @@ void check_request(const RunRequest& request) {
   if (request.burn_in_ns && !(std::isfinite(*request.burn_in_ns) && *request.burn_in_ns >= 0)) {
     reject_option("burn_in_ns must be a finite number of nanoseconds, at least 0");
   }
-  if (request.rotation != "written" && request.rotation != "conserving") {
-    reject_option("rotation must be 'written' or 'conserving' (it is '" + request.rotation + "')");
+  if (!rotation_scheme_from_name(request.rotation)) {
+    reject_option("rotation must be " + choice_list(rotation_scheme_names(), "'") + " (it is '" + request.rotation +
+                  "')");
   }
 }
 
@@ -64,7 +66,7 @@ void check_request(const RunRequest& request) {
 // history for the summary's rotational temperature.
 SimulationOptions simulation_options(const RunRequest& request) {
   SimulationOptions simulation;
-  simulation.rotation = request.rotation == "conserving" ? RotationScheme::conserving : RotationScheme::written;
+  simulation.rotation = *rotation_scheme_from_name(request.rotation);  // checked by check_request
   simulation.record_orientation = true;
   return simulation;
 }

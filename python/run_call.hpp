@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "quorvant/simulation_options.hpp"
+
 namespace quorvant::python {
 
 struct RunRequest {
@@ -16,7 +18,7 @@ struct RunRequest {
   std::optional<std::int64_t> copies;    // None: threadc of the inputs
   std::optional<int> charge;             // the summary's charge state; None: from the atom table
   std::optional<double> burn_in_ns;      // the summary's burn-in; None: the default share
-  std::string rotation = "written";      // rotation scheme of the molecular ion: written or conserving
+  std::string rotation = rotation_scheme_name(RotationScheme::written);  // a name of rotation_scheme_names()
 };
 
 pybind11::object run_study(const pybind11::handle& params, const RunRequest& request);

@@ -8,8 +8,10 @@
 #include <string_view>
 
 #include "io/output_folder.hpp"
+#include "cli/choice_option.hpp"
 #include "cli/exit_codes.hpp"
 #include "study/study.hpp"
+#include "quorvant/choice_names.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
 
@@ -25,10 +27,12 @@ CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options) {
       ->required()
       ->check(CLI::ExistingFile);
   prepare->add_option("--format", options.format,
-                      "Structure layout when the extension does not tell it: xyz, pqr or table (title, atom count, "
-                      "ang|au, calc|equal|none, coordinate factor, then 'x y z mass charge' rows)")
-      ->check(CLI::IsMember({"xyz", "pqr", "table"}));
-  prepare->add_option("--gas", options.study.gas, "Buffer gas: He or N2")->capture_default_str();
+                      "Structure layout when the extension does not tell it: " + choice_list(study::format_names()) +
+                          " (a table: title, atom count, ang|au, calc|equal|none, coordinate factor, then "
+                          "'x y z mass charge' rows)")
+      ->check(choice_check(study::format_names(), study::format_from_name));
+  prepare->add_option("--gas", options.study.gas, "Buffer gas: " + choice_list(study::gas_names()))
+      ->capture_default_str();
   prepare->add_option("--mixture", options.mixture,
                       "A second gas as GAS=FRACTION (for example N2=0.1): that share of the molecules is of GAS");
   prepare->add_option("--temperature", options.study.temperature, "Gas temperature, K")->capture_default_str();
@@ -41,9 +45,10 @@ CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options) {
   CLI::Option* field = prepare->add_option("--field", options.study.field, "Field strength, V/m");
   reduced->excludes(field);
   prepare->add_option("--model", options.model,
-                      "Ion model: sphere (one hard sphere), hard-sphere (hard spheres on the atoms of a rotating "
-                      "ion) or trajectory (Lennard-Jones and ion-induced-dipole forces)")
-      ->check(CLI::IsMember({"sphere", "hard-sphere", "trajectory"}))
+                      "Ion model, " + choice_list(study::model_names()) +
+                          ": sphere is one hard sphere, hard-sphere hard spheres on the atoms of a rotating ion, "
+                          "trajectory Lennard-Jones and ion-induced-dipole forces")
+      ->check(choice_check(study::model_names(), study::model_from_name))
       ->capture_default_str();
   prepare->add_option("--charge", options.study.charge,
                       "Total charge of the ion, e: spread evenly when the file has no charges; checked against "
@@ -104,21 +109,15 @@ std::string command_text(int argc, char** argv) {
 
 namespace {
 
-study::IonModel model_of(const std::string& name) {
-  if (name == "sphere") return study::IonModel::sphere;
-  if (name == "hard-sphere") return study::IonModel::hard_sphere;
-  return study::IonModel::trajectory;
-}
-
 study::StructureFormat structure_format(const PrepareOptions& options) {
-  if (options.format == "xyz") return study::StructureFormat::xyz;
-  if (options.format == "pqr") return study::StructureFormat::pqr;
-  if (options.format == "table") return study::StructureFormat::table;
+  if (!options.format.empty()) {
+    return chosen(study::format_from_name, options.format, "--format", study::format_names());
+  }
   study::StructureFormat format;
   if (!study::format_from_extension(options.structure_path, format)) {
     host_raise_error(kBadInputIdentifier, options.structure_path +
                                               ": cannot tell the layout from the file name (.xyz or .pqr); give "
-                                              "--format xyz, pqr or table");
+                                              "--format " + choice_list(study::format_names()));
   }
   return format;
 }
@@ -144,7 +143,7 @@ int prepare_command(const PrepareOptions& options) {
                                                   "' is not a fraction");
       }
     }
-    study.model = model_of(options.model);
+    study.model = chosen(study::model_from_name, options.model, "--model", study::model_names());
     if (!options.lj_path.empty()) {
       for (const study::LennardJonesEntry& entry : study::read_lennard_jones_csv(options.lj_path)) {
         study.lennard_jones.push_back(entry);

@@ -18,6 +18,7 @@
 #include "runs/copy_batches.hpp"
 #include "study/default_example.hpp"
 #include "io/output_folder.hpp"
+#include "cli/choice_option.hpp"
 #include "cli/precision_run.hpp"
 #include "runs/progress.hpp"
 #include "analysis/run_checks.hpp"
@@ -28,6 +29,7 @@
 #include "io/result_format.hpp"
 #include "io/whole_file.hpp"
 #include "numerics/fix_count.hpp"
+#include "quorvant/choice_names.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
@@ -88,9 +90,10 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
       ->needs(precision)
       ->capture_default_str();
   run->add_option("--rotation", options.rotation,
-                  "Rotation scheme of the molecular ion: written (the model's own, the default) or conserving "
-                  "(keeps the free rotor's energy and angular momentum; docs/rotation.md)")
-      ->check(CLI::IsMember({"written", "conserving"}))
+                  "Rotation scheme of the molecular ion, " + choice_list(rotation_scheme_names()) +
+                      ": written is the model's own (the default), conserving keeps the free rotor's energy and "
+                      "angular momentum (docs/rotation.md)")
+      ->check(choice_check(rotation_scheme_names(), rotation_scheme_from_name))
       ->capture_default_str();
   run->add_option("--copies", options.copies,
                   "Run only copies A to B (A:B, or A for one copy; within 1..fix(threadc)), each with exactly its "
@@ -118,7 +121,7 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
 
 SimulationOptions simulation_options(const RunOptions& options) {
   SimulationOptions simulation;
-  simulation.rotation = options.rotation == "conserving" ? RotationScheme::conserving : RotationScheme::written;
+  simulation.rotation = chosen(rotation_scheme_from_name, options.rotation, "--rotation", rotation_scheme_names());
   simulation.record_orientation = true;  // for the rotational temperature of the summary
   return simulation;
 }

@@ -31,7 +31,7 @@ struct RunOptions {
   double burn_in_ns = -1;       // below 0: the default share of each copy's time
   std::string precision;        // empty: run fix(threadc) copies; else "1%" or "0.01"
   std::int64_t max_copies = kDefaultMaxCopies;
-  std::string rotation = "written";  // rotation scheme of the molecular ion: written or conserving
+  std::string rotation = rotation_scheme_name(RotationScheme::written);  // a name of rotation_scheme_names()
   std::string copies;             // "A:B" (or "A"): run only copies A..B, a part for merge; empty: all
   bool no_tracks = false;         // keep no step histories (results 3 to 6)
   std::int64_t tracks_every = 1;  // keep the step histories of every M-th step only

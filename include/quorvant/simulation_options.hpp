@@ -3,6 +3,10 @@
 // between ways of simulating that the inputs leave open. A default record
 // runs the simulation exactly as the 53 inputs alone describe it.
 
+#include <optional>
+#include <span>
+#include <string_view>
+
 namespace quorvant {
 
 // How the molecular ion's rotation is integrated.
@@ -17,8 +21,14 @@ enum class RotationScheme {
   conserving,
 };
 
-// "written" or "conserving".
+// The scheme's name: "written" or "conserving".
 const char* rotation_scheme_name(RotationScheme scheme);
+// The scheme a name gives, letter for letter as rotation_scheme_name writes
+// it ("Written" is none); nullopt for any other text.
+std::optional<RotationScheme> rotation_scheme_from_name(std::string_view name);
+// Every scheme's name, the default first: the list help texts and messages
+// give (choice_list, quorvant/choice_names.hpp).
+std::span<const char* const> rotation_scheme_names();
 
 struct SimulationOptions {
   RotationScheme rotation = RotationScheme::written;

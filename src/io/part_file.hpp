@@ -8,6 +8,7 @@
 
 #include "io/result_reader.hpp"
 #include "quorvant/result_file.hpp"
+#include "quorvant/simulation_options.hpp"
 
 namespace quorvant {
 
@@ -15,7 +16,7 @@ struct PartFile {
   std::string path;
   RunPart part;                              // its range, K, inputs and the copy of each line
   std::int64_t track_every = 1;              // as the run kept its step histories
-  std::string rotation = "written";          // the rotation scheme that ran
+  RotationScheme rotation = RotationScheme::written;  // the rotation scheme that ran
   LoadedResults orientation;                 // "quat_track" when the part holds the orientation history
   std::vector<std::int64_t> finished_copies;
   std::vector<std::string> console;          // the lines without their newline

@@ -1,10 +1,13 @@
 // Parts of a split run read back from their JSON result files.
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 #include "io/file_errors.hpp"
 #include "io/json_results.hpp"
 #include "io/part_file.hpp"
+#include "quorvant/choice_names.hpp"
 #include "quorvant/simulation_options.hpp"
 
 namespace quorvant {
@@ -76,12 +79,13 @@ PartFile read_part_file(const std::string& path) {
   }
   if (file.contains("rotation")) {
     if (!file["rotation"].is_string()) reject_file(path, "\"rotation\" must be the name of a rotation scheme");
-    p.rotation = file["rotation"].get<std::string>();
-    if (p.rotation != rotation_scheme_name(RotationScheme::written) &&
-        p.rotation != rotation_scheme_name(RotationScheme::conserving)) {
-      reject_file(path, "\"rotation\" names no rotation scheme (\"" + p.rotation +
-                            "\"; the schemes are \"written\" and \"conserving\")");
+    const std::string name = file["rotation"].get<std::string>();
+    const std::optional<RotationScheme> scheme = rotation_scheme_from_name(name);
+    if (!scheme) {
+      reject_file(path, "\"rotation\" names no rotation scheme (\"" + name + "\"; the schemes are " +
+                            choice_list(rotation_scheme_names(), "\"", " and ") + ")");
     }
+    p.rotation = *scheme;
   }
   if (part.contains("quat_track")) {
     json holder = json::object();

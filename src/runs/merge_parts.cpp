@@ -65,8 +65,8 @@ void check_same_run(const std::vector<const PartFile*>& parts) {
              first.path + " of " + std::to_string(first.part.copies) + "; the parts of one run agree in its copies");
     }
     if (p->rotation != first.rotation) {
-      refuse(p->path + " ran the " + p->rotation + " rotation scheme, " + first.path + " the " + first.rotation +
-             " one; run every part with the same --rotation");
+      refuse(p->path + " ran the " + rotation_scheme_name(p->rotation) + " rotation scheme, " + first.path + " the " +
+             rotation_scheme_name(first.rotation) + " one; run every part with the same --rotation");
     }
     if (p->orientation.empty() != first.orientation.empty()) {
       refuse(p->path + " and " + first.path + " do not both hold the orientation history");
@@ -156,8 +156,7 @@ MergedRun merge_parts(const std::vector<PartFile>& given, HostServices& storage)
   const bool orientation = !first.orientation.empty();
   size_result_arrays(results, storage, ResultSizes{S, K, M, orientation});
   results.copy_finished.assign(static_cast<std::size_t>(K), 1);
-  results.rotation = first.rotation == rotation_scheme_name(RotationScheme::conserving) ? RotationScheme::conserving
-                                                                                         : RotationScheme::written;
+  results.rotation = first.rotation;
   const char* track_names[] = {"vel_track", "pos_track", "omega_track", "step_time"};
   HostArray* tracks[] = {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time};
   const std::int64_t per_copy[] = {3 * kept, 3 * kept, 3 * kept, kept};

@@ -114,4 +114,13 @@ const GasPreset* find_gas(std::string_view name) {
   return nullptr;
 }
 
+std::span<const char* const> gas_names() {
+  static const std::vector<const char*> names = [] {
+    std::vector<const char*> list;
+    for (const GasPreset& g : kGases) list.push_back(g.name);
+    return list;
+  }();
+  return names;
+}
+
 }  // namespace quorvant::study

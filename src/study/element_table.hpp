@@ -4,6 +4,7 @@
 // against each buffer gas, and the buffer-gas presets. Sources: docs/prepare.md.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,10 @@ struct GasPreset {
   double diameter;           // hard-sphere (kinetic) diameter, m
 };
 
-// The preset with this name (case-insensitive), or nullptr.
+// The preset with this name (case-insensitive: "he" is helium), or nullptr.
 const GasPreset* find_gas(std::string_view name);
+// The presets' names as the table writes them ("He", "N2"), for help texts
+// and messages.
+std::span<const char* const> gas_names();
 
 }  // namespace quorvant::study

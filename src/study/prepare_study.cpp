@@ -12,15 +12,6 @@
 
 namespace quorvant::study {
 
-const char* model_name(IonModel model) {
-  switch (model) {
-    case IonModel::sphere: return "sphere";
-    case IonModel::hard_sphere: return "hard-sphere";
-    case IonModel::trajectory: return "trajectory";
-  }
-  return "?";
-}
-
 void refuse_study(const std::string& message) { host_raise_error(kBadInputIdentifier, message); }
 
 std::string short_number(double x) {

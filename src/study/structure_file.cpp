@@ -3,6 +3,7 @@
 #include "study/structure_file.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -11,14 +12,26 @@
 
 namespace quorvant::study {
 
+namespace {
+
+// In the order of StructureFormat.
+constexpr std::array<const char*, 3> kFormatNames = {"xyz", "pqr", "table"};
+
+}  // namespace
+
 const char* format_name(StructureFormat format) {
-  switch (format) {
-    case StructureFormat::xyz: return "xyz";
-    case StructureFormat::pqr: return "pqr";
-    case StructureFormat::table: return "table";
-  }
-  return "?";
+  const auto i = static_cast<std::size_t>(format);
+  return i < kFormatNames.size() ? kFormatNames[i] : "?";
 }
+
+std::optional<StructureFormat> format_from_name(std::string_view name) {
+  for (std::size_t i = 0; i < kFormatNames.size(); ++i) {
+    if (name == kFormatNames[i]) return static_cast<StructureFormat>(i);
+  }
+  return std::nullopt;
+}
+
+std::span<const char* const> format_names() { return kFormatNames; }
 
 bool format_from_extension(const std::string& path, StructureFormat& format) {
   const std::size_t dot = path.rfind('.');

@@ -14,7 +14,10 @@
 // the line and what is wrong.
 
 #include <limits>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvant::study {
@@ -37,7 +40,13 @@ struct Structure {
   bool has_radii = false;    // every atom carries a radius
 };
 
+// The format's name: "xyz", "pqr" or "table".
 const char* format_name(StructureFormat format);
+// The format a name gives, letter for letter as format_name writes it ("XYZ"
+// is none); nullopt for any other text.
+std::optional<StructureFormat> format_from_name(std::string_view name);
+// The formats' names in the order of StructureFormat.
+std::span<const char* const> format_names();
 
 // The format for a file name: .xyz and .pqr by extension (any case);
 // otherwise none.

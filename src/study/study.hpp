@@ -4,7 +4,9 @@
 // records where each derived value comes from (rules in docs/prepare.md).
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "study/element_table.hpp"
@@ -15,7 +17,15 @@ namespace quorvant::study {
 
 enum class IonModel { sphere, hard_sphere, trajectory };
 
+// The model's name: "sphere", "hard-sphere" or "trajectory", as the
+// description, the help texts and the messages write it.
 const char* model_name(IonModel model);
+// The model a name gives: one of model_names(), or "hard_sphere" (the
+// spelling of the hard-sphere example's name) for the hard-sphere model;
+// letter for letter ("Trajectory" is none). nullopt for any other text.
+std::optional<IonModel> model_from_name(std::string_view name);
+// The models' names in the order of IonModel (without the alias).
+std::span<const char* const> model_names();
 
 struct StudyOptions {
   std::string gas = "He";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "study/study_values.hpp"
+#include "quorvant/choice_names.hpp"
 #include "quorvant/quorvant.hpp"
 
 namespace quorvant::study {
@@ -53,11 +54,13 @@ StudyGases check_study_options(const Structure& structure, const StudyOptions& o
   if (options.practdist) require_positive("--practdist", *options.practdist, "angstrom");
   StudyGases gases;
   gases.first = find_gas(options.gas);
-  if (gases.first == nullptr) refuse_study("unknown gas '" + options.gas + "' (option --gas: He or N2)");
+  if (gases.first == nullptr) {
+    refuse_study("unknown gas '" + options.gas + "' (option --gas: " + choice_list(gas_names()) + ")");
+  }
   if (!options.second_gas.empty()) {
     gases.second = find_gas(options.second_gas);
     if (gases.second == nullptr) {
-      refuse_study("unknown gas '" + options.second_gas + "' in option --mixture (He or N2)");
+      refuse_study("unknown gas '" + options.second_gas + "' in option --mixture (" + choice_list(gas_names()) + ")");
     }
     if (!(options.second_fraction > 0 && options.second_fraction < 1)) {
       refuse_study("the fraction in option --mixture must lie strictly between 0 and 1 (it is " +

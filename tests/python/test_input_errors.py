@@ -1,5 +1,7 @@
 """A rejected input raises quorvant.InputError naming it, before any copy runs."""
 
+import json
+
 import numpy as np
 import pytest
 
@@ -76,6 +78,19 @@ def test_file_errors_carry_message_and_identifier(tmp_path):
     assert str(tmp_path / "none.json") in str(caught.value)
     with pytest.raises(quorvant.Error, match="no example named 'nope'"):
         quorvant.example("nope")
+
+
+def test_a_result_file_naming_no_rotation_scheme_is_refused(tmp_path):
+    saved = tmp_path / "run.json"
+    quorvant.run(small_study(copies=1, steps=5), threads=1, rotation="conserving").save(saved)
+    doc = json.loads(saved.read_text())
+    assert quorvant.load_results(saved).rotation == doc["rotation"] == "conserving"
+    doc["rotation"] = "Conserving"
+    saved.write_text(json.dumps(doc))
+    with pytest.raises(quorvant.InputError) as caught:
+        quorvant.load_results(saved)
+    assert str(saved) in str(caught.value)
+    assert '"Conserving"' in str(caught.value) and '"written" and "conserving"' in str(caught.value)
 
 
 def test_progress_line_and_callable(capsys):
