@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "motion/modes.hpp"
 #include "motion/rotation.hpp"
 #include "numerics/constants.hpp"
 #include "numerics/fix_count.hpp"
@@ -27,7 +28,7 @@ bool has_extents(const HostArray& a, std::int64_t rows, std::int64_t S, std::int
 
 RotationalTemperature rotational_temperature(const ParameterRecord& params, const ResultArrays& results) {
   RotationalTemperature r;
-  r.molecular = params.caller == 1;
+  r.molecular = is_molecular(params);
   r.scheme = results.rotation;
   r.gas_temperature = params.T;
   r.temperature = r.error = kNaN;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "motion/modes.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/quorvant.hpp"
 
@@ -32,8 +33,8 @@ void check_physical_sense(const ParameterRecord& params) {
   require_positive("mg", params.mg, "the gas molecule mass, kg");
   const std::int64_t gas_count = params.few.numel();
   // Sphere mode reads the mass of every molecule, a mixture the first one.
-  std::int64_t read = params.caller == 1 ? 0 : std::min(gas_count, params.m.numel());
-  if (params.mixture == 1 && read < 1 && params.m.numel() > 0) read = 1;
+  std::int64_t read = is_molecular(params) ? 0 : std::min(gas_count, params.m.numel());
+  if (has_gas_mixture(params) && read < 1 && params.m.numel() > 0) read = 1;
   for (std::int64_t j = 1; j <= read; ++j) {
     require_positive(read == 1 ? std::string("m(1)") : "m(" + std::to_string(j) + ")", params.m.element(j),
                      "a gas molecule mass, kg");
@@ -61,7 +62,7 @@ std::vector<std::string> physical_warnings(const ParameterRecord& params) {
                          number(error) + ")");
     }
   }
-  if (params.caller == 1 && params.center_of_mass.numel() == 3) {
+  if (is_molecular(params) && params.center_of_mass.numel() == 3) {
     const double x = params.center_of_mass.element(1), y = params.center_of_mass.element(2), z = params.center_of_mass.element(3);
     const double off = std::sqrt(x * x + y * y + z * z);
     if (!(off <= 0.01)) {

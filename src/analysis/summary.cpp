@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/figure_text.hpp"
+#include "motion/modes.hpp"
 #include "numerics/fix_count.hpp"
 #include "numerics/numerics.hpp"
 
@@ -20,7 +21,7 @@ constexpr double kNaN = kNotANumber;
 // Number-weighted mean mass of the gas molecules: with a mixture the first
 // fix(ninteger) of the numel(few) molecules have mass m(1), the rest mg.
 double mean_gas_mass(const ParameterRecord& params) {
-  if (params.mixture != 1) return params.mg;
+  if (!has_gas_mixture(params)) return params.mg;
   const double molecules = static_cast<double>(params.few.numel());
   const double second = static_cast<double>(fix_count(params.ninteger));
   if (molecules <= 0 || params.m.empty()) return kNaN;
@@ -137,7 +138,7 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
 
   s.temperature = params.T;
   s.ion_mass = params.m_w;
-  s.constant_field = params.Twave != 1;
+  s.constant_field = !uses_travelling_wave(params);
   s.mean_gas_mass = mean_gas_mass(params);
   s.gas_number_density = params.density / s.mean_gas_mass;
   s.reduced_mass = (params.m_w * params.mg) / (params.m_w + params.mg);

@@ -15,6 +15,7 @@
 #include "numerics/random.hpp"
 #include "driver/result_arrays_sizing.hpp"
 #include "driver/setup.hpp"
+#include "motion/modes.hpp"
 
 namespace quorvant {
 
@@ -168,7 +169,7 @@ void run_ion_copies(ParameterRecord& params, HostServices& host, ResultArrays& r
   const std::int64_t kept_steps = M > 0 ? S / M : 0;
   // The orientation history goes with every step's history only.
   size_result_arrays(results, host,
-                     ResultSizes{S, K, M, options.record_orientation && params.caller == 1 && M == 1,
+                     ResultSizes{S, K, M, options.record_orientation && is_molecular(params) && M == 1,
                                  options.record_encounters && M == 1});
   results.rotation = options.rotation;
   results.copy_finished.assign(static_cast<std::size_t>(K), 0);
