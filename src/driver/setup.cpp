@@ -23,25 +23,6 @@ constexpr double kTemperatureTolerance = 5e-5;
 
 [[noreturn]] void reject(const std::string& message) { host_raise_error(kBadInputIdentifier, "Quorvant: " + message); }
 
-// The inputs without which no world can be built; checked before any draw.
-void check_setup_inputs(const ParameterRecord& params) {
-  const std::int64_t n = params.few.numel();
-  if (n < 1) reject("input 'few' is empty: the gas box needs at least one gas molecule (one element of 'few' each)");
-  if (params.DATA_atomsr.cols < 5) {
-    reject("input 'DATA_atomsr' must have at least 5 columns (x, y, z, radius, charge)");
-  }
-  if (params.I_minvc.numel() < 9) reject("input 'I_minvc' must be a 3x3 matrix");
-  if (params.I_m.numel() < 9) reject("input 'I_m' must be a 3x3 matrix");
-  if (params.center_of_mass.numel() < 3) reject("input 'center_of_mass' must have 3 elements");
-  if (has_gas_mixture(params)) {
-    if (params.m.numel() < 1) reject("input 'm' must have at least one element when mixture is 1");
-    if (!(params.ninteger >= 0 && std::trunc(params.ninteger) <= static_cast<double>(n))) {
-      reject("input 'ninteger' must lie between 0 and the number of gas molecules (" + std::to_string(n) +
-             ", the elements of 'few') when mixture is 1");
-    }
-  }
-}
-
 void draw_normal_into(std::vector<double>& row, std::int64_t count, double sigma) {
   for (std::int64_t j = 0; j < count; ++j) row[static_cast<std::size_t>(j)] = sigma * draw_normal();
 }
@@ -217,7 +198,6 @@ void apply_wall_margin(Placement& p, double h, double L) {
 using namespace setup_detail;
 
 CopySetup set_up_copy(const ParameterRecord& params, double k, HostServices& host) {
-  check_setup_inputs(params);
   CopySetup result;
   CopyState& s = result.state;
   const std::int64_t n = params.few.numel();

@@ -13,9 +13,11 @@ struct CopySetup {
 };
 
 // Builds copy k's world from the calling thread's (freshly seeded) stream and
-// prints its temperature line. Rejects, through host_raise_error, the inputs
-// for which no world can be built (no gas molecule, too many species-2
-// molecules, an empty initial event list).
+// prints its temperature line. The inputs are those check_preconditions has
+// passed (the entry function checks them before any copy is set up: a gas
+// molecule at least, at most numel(few) of species 2, the shapes of the atom
+// table and of the inertia tensors). Rejects, through host_raise_error, the
+// inputs whose world has no event (no gas molecule with a wall ahead).
 CopySetup set_up_copy(const ParameterRecord& params, double k, HostServices& host);
 
 }  // namespace quorvant

@@ -111,6 +111,26 @@ TEST(Entry, PreconditionViolationsAreRejectedBeforeAnythingRuns) {
          set_scalar_input(o, "ninteger", 201);
        },
        "'ninteger'"},
+      // The set-up sizes the box with ninteger molecules of species 2 as given:
+      // 200.5 of 200 molecules would weigh more molecules than there are.
+      {"mixture with a fractional species-2 count beyond the molecules",
+       [](OwnedParameters& o) {
+         set_scalar_input(o, "mixture", 1);
+         set_scalar_input(o, "ninteger", 200.5);
+       },
+       "'ninteger'"},
+      {"mixture with a negative species-2 count",
+       [](OwnedParameters& o) {
+         set_scalar_input(o, "mixture", 1);
+         set_scalar_input(o, "ninteger", -1);
+       },
+       "'ninteger'"},
+      {"mixture with a NaN species-2 count",
+       [](OwnedParameters& o) {
+         set_scalar_input(o, "mixture", 1);
+         set_scalar_input(o, "ninteger", std::numeric_limits<double>::quiet_NaN());
+       },
+       "'ninteger'"},
       {"wave table with fewer rows than time samples", twave(scalar("totaltime", 2.5)), "'totaltime'"},
       {"wave with fewer than one space sample", twave(scalar("totalspace", 0.5)), "'totalspace'"},
       {"wave with zero wavelength", twave(scalar("wavelength", 0)), "'wavelength'"},

@@ -372,27 +372,20 @@ TEST(InitialEvents, EarliestWallPerMoleculeSortedAndAdvanced) {
   EXPECT_EQ(gas_component(s.gas_pos, 0, 3), 3.0);  // molecule 4 at its upper x wall
 }
 
-TEST(SetUpCopy, RejectsInputsWithoutAWorld) {
+// The inputs without which no world can be built at all (no gas molecule,
+// more species-2 molecules than molecules) are refused by check_preconditions
+// before any copy is set up (Entry.PreconditionViolationsAreRejectedBeforeAnythingRuns);
+// the set-up refuses a world in which no gas molecule ever reaches a wall, naming
+// the inputs behind it.
+TEST(SetUpCopy, RejectsAGasThatNeverReachesAWall) {
   struct Case {
     const char* name;
     void (*change)(World&);
     const char* names;
   };
   const Case cases[] = {
-      {"no gas molecule", [](World& w) { w.few.clear(); }, "'few'"},
-      {"more species-2 molecules than molecules",
-       [](World& w) {
-         w.p.mixture = 1;
-         w.p.ninteger = 5;
-       },
-       "'ninteger'"},
-      {"negative species-2 count",
-       [](World& w) {
-         w.p.mixture = 1;
-         w.p.ninteger = -1;
-       },
-       "'ninteger'"},
-      {"gas at rest: no wall ahead", [](World& w) { w.p.T = 0; }, "'T'"},
+      {"gas at rest", [](World& w) { w.p.T = 0; }, "'T'"},
+      {"gas radii not finite", [](World& w) { w.p.dia = std::numeric_limits<double>::quiet_NaN(); }, "'dia'"},
   };
   for (const Case& c : cases) {
     World w(4);
@@ -405,19 +398,10 @@ TEST(SetUpCopy, RejectsInputsWithoutAWorld) {
       ADD_FAILURE() << c.name << ": no error";
     } catch (const HostError& error) {
       EXPECT_EQ(error.identifier(), "quorvant:badInput") << c.name;
+      EXPECT_NE(std::string(error.what()).find("no gas molecule has a wall ahead"), std::string::npos) << c.name;
       EXPECT_NE(std::string(error.what()).find(c.names), std::string::npos) << c.name << ": " << error.what();
     }
   }
-  // The input checks come before any draw.
-  World w(4);
-  w.few.clear();
-  w.refresh();
-  ConsoleHost host(nullptr, false);
-  seed_stream(2);
-  EXPECT_THROW(set_up_copy(w.p, 1, host), HostError);
-  const std::uint32_t word = draw_uint32();
-  seed_stream(2);
-  EXPECT_EQ(word, draw_uint32());
 }
 
 }  // namespace
