@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/figure_text.hpp"
+#include "driver/gas_box.hpp"
 #include "motion/modes.hpp"
 #include "numerics/fix_count.hpp"
 #include "numerics/numerics.hpp"
@@ -17,16 +18,6 @@ namespace quorvant {
 namespace {
 
 constexpr double kNaN = kNotANumber;
-
-// Number-weighted mean mass of the gas molecules: with a mixture the first
-// fix(ninteger) of the numel(few) molecules have mass m(1), the rest mg.
-double mean_gas_mass(const ParameterRecord& params) {
-  if (!has_gas_mixture(params)) return params.mg;
-  const double molecules = static_cast<double>(params.few.numel());
-  const double second = static_cast<double>(fix_count(params.ninteger));
-  if (molecules <= 0 || params.m.empty()) return kNaN;
-  return ((molecules - second) * params.mg + second * params.m.element(1)) / molecules;
-}
 
 // Sum of the charge column (5) of the atom table, e.
 double atom_table_charge(const ArrayView& atoms) {
@@ -139,8 +130,10 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
   s.temperature = params.T;
   s.ion_mass = params.m_w;
   s.constant_field = !uses_travelling_wave(params);
-  s.mean_gas_mass = mean_gas_mass(params);
-  s.gas_number_density = params.density / s.mean_gas_mass;
+  // The gas the set-up put in the box.
+  const GasBox gas = gas_box(params);
+  s.mean_gas_mass = gas.mean_mass;
+  s.gas_number_density = gas.number_density;
   s.reduced_mass = (params.m_w * params.mg) / (params.m_w + params.mg);
   const double z = std::fabs(static_cast<double>(s.charge));
   if (s.constant_field) {

@@ -13,6 +13,7 @@
 #include "numerics/numerics.hpp"
 #include "quorvant/quorvant.hpp"
 #include "numerics/random.hpp"
+#include "driver/gas_box.hpp"
 #include "driver/setup_steps.hpp"
 #include "motion/modes.hpp"
 
@@ -250,9 +251,7 @@ CopySetup set_up_copy(const ParameterRecord& params, double k, HostServices& hos
   host_print(host, "Temperature for this %2.0f guy is %4.2f \n", k, kinetic_temperature);
 
   // Box [0, 3L] x [0, L] x [0, L] holding the gas mass.
-  const double gas_mass = has_gas_mixture(params) ? (static_cast<double>(n) - params.ninteger) * params.mg +
-                                                        params.ninteger * params.m.element(1)
-                                                  : static_cast<double>(n) * params.mg;
+  const double gas_mass = gas_box(params).mass;
   const double L = std::pow(gas_mass / params.density / 3, kOneThird);
   const double three_l = 3 * L;
   s.wall_lo.resize(3 * un);

@@ -322,14 +322,17 @@ TEST(Summary, JsonHoldsEveryFigureByNameAndTheWarnings) {
 TEST(Summary, MixtureUsesTheNumberWeightedMeanMass) {
   struct Case {
     double mixture, ninteger, expected_mean_mass;
+    double box_mass_per_molecule;  // the box's mass over its molecules: density over it is N
   };
   // 10 molecules; species 1 of 4e-26 kg, species 2 (m(1)) of 2e-26 kg.
   const Case cases[] = {
-      {0, 3, 4e-26},                           // no mixture: ninteger is not read
-      {1, 0, 4e-26},                           // mixture with no species-2 molecule
-      {1, 3, (7 * 4e-26 + 3 * 2e-26) / 10},    // three of ten are species 2
-      {1, 3.9, (7 * 4e-26 + 3 * 2e-26) / 10},  // the count is truncated
-      {1, 10, 2e-26},                          // all species 2
+      {0, 3, 4e-26, 4e-26},                                                    // no mixture: ninteger is not read
+      {1, 0, 4e-26, 4e-26},                                                    // mixture with no species-2 molecule
+      {1, 3, (7 * 4e-26 + 3 * 2e-26) / 10, (7 * 4e-26 + 3 * 2e-26) / 10},      // three of ten are species 2
+      // Three molecules of species 2 fly (the count is truncated), but the
+      // set-up sizes the box with 3.9 of them.
+      {1, 3.9, (7 * 4e-26 + 3 * 2e-26) / 10, (6.1 * 4e-26 + 3.9 * 2e-26) / 10},
+      {1, 10, 2e-26, 2e-26},                                                   // all species 2
   };
   for (const Case& c : cases) {
     RunFixture run({std::vector<double>(4, 100)}, {1}, 1e-9);
@@ -341,7 +344,7 @@ TEST(Summary, MixtureUsesTheNumberWeightedMeanMass) {
     const PhysicalSummary s = compute_summary(run.params, run.results);
     SCOPED_TRACE(::testing::Message() << "mixture " << c.mixture << ", ninteger " << c.ninteger);
     EXPECT_NEAR(s.mean_gas_mass / c.expected_mean_mass, 1, 1e-14);
-    EXPECT_NEAR(s.gas_number_density * c.expected_mean_mass / 1.2, 1, 1e-14);
+    EXPECT_NEAR(s.gas_number_density * c.box_mass_per_molecule / 1.2, 1, 1e-14);
     // The reduced mass stays that of the ion and species 1.
     EXPECT_NEAR(s.reduced_mass, 5e-25 * 4e-26 / (5e-25 + 4e-26), 1e-40);
   }
