@@ -26,7 +26,7 @@ using quorvant::kBoltzmann;
 using quorvant::kElementaryCharge;
 using quorvant::kPi;
 using quorvant::kTownsend;
-inline constexpr double kLoschmidt = 2.6867811e25;           // m^-3, gas at 273.15 K and 101325 Pa
+using quorvant::kLoschmidt;  // m^-3, the reference density of K0 (2018 SI)
 
 // Field heating above this share of the gas temperature, (T_eff - T) / T,
 // is reported as leaving the low-field range.

@@ -22,7 +22,7 @@ namespace {
 constexpr double e = 1.602e-19;
 constexpr double kB = 1.38e-23;
 constexpr double pi = 3.14159265358979323846;
-constexpr double loschmidt = 2.6867811e25;
+constexpr double loschmidt = 101325 / (1.380649e-23 * 273.15);  // p / (kB T) at 0 degC and 1 atm, kB of the SI
 constexpr double amu = 1.66054e-27;
 
 // A run of K copies of S steps of dt each; copy k moves along the field at
