@@ -11,6 +11,7 @@
 #include "collision/hard_sphere_internal.hpp"
 #include "collision/collision.hpp"
 #include "collision/force_field.hpp"
+#include "host/null_host.hpp"
 #include "numerics/constants.hpp"
 
 namespace {
@@ -56,7 +57,6 @@ void BM_ForceFieldEvaluation(benchmark::State& state) {
 }
 BENCHMARK(BM_ForceFieldEvaluation)->Arg(10)->Arg(100)->Arg(1000);
 
-using quorvant::bench::QuietHost;
 
 // A gas molecule flying through an ion of nat atoms (radius 1.5 A, on a helix
 // of radius 3 A), with the field on and the ion turning. Every iteration
@@ -87,7 +87,7 @@ void BM_HardSphereStep(benchmark::State& state) {
   params.enhance = 1;
   const double E = 1e6;
   const double b = E * quorvant::kElementaryCharge / params.m_w / 2;
-  QuietHost host;
+  quorvant::NullHost host;
 
   quorvant::CopyState copy = start;
   quorvant::HardSphereOutcome outcome;

@@ -13,6 +13,7 @@
 
 #include "flight/substep.hpp"
 #include "bench/support/whole_runs.hpp"
+#include "host/null_host.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
@@ -93,7 +94,6 @@ void BM_GasStreamRoofline(benchmark::State& state) {
 }
 BENCHMARK(BM_GasStreamRoofline)->Arg(100)->Arg(200)->Arg(1000)->Arg(10000);
 
-using quorvant::bench::QuietHost;
 
 // The default example with `copies` ion copies of `steps` steps each.
 quorvant::OwnedParameters default_example(double copies, double steps) {
@@ -120,7 +120,7 @@ BENCHMARK(BM_DefaultExampleCopy)->Arg(1500)->Unit(benchmark::kMillisecond)->Iter
 void BM_SixteenCopiesThreads(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
   quorvant::OwnedParameters owned = default_example(16, 300);
-  QuietHost host;
+  quorvant::NullHost host;
   omp_set_num_threads(threads);
   for (auto _ : state) {
     quorvant::ResultArrays results;

@@ -5,16 +5,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include "host/null_host.hpp"
 #include "runs/progress.hpp"
 
 namespace {
 
 // The same report path as the command line's progress host, without its
 // display thread.
-class CountingHost : public quorvant::HostServices {
+class CountingHost : public quorvant::NullHost {
  public:
-  void print_line(std::string_view) override {}
-  void check_interrupt() override {}
   void report_progress(double copy, double step) noexcept override {
     (void)copy;
     counters.record(step);

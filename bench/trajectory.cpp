@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "collision/torque.hpp"
@@ -18,16 +17,11 @@
 #include "quorvant/parameter_file.hpp"
 #include "numerics/random.hpp"
 #include "driver/setup.hpp"
+#include "host/null_host.hpp"
 
 namespace {
 
 using namespace quorvant;
-
-class SilentHost : public HostServices {
- public:
-  void print_line(std::string_view) override {}
-  void check_interrupt() override {}
-};
 
 struct Encounter {
   CopyState state;
@@ -81,7 +75,7 @@ std::vector<Encounter> make_encounters(const ParameterRecord& params, HostServic
 }
 
 void BM_TrajectoryEncounter(benchmark::State& bench) {
-  SilentHost host;
+  NullHost host;
   const OwnedParameters owned = read_parameter_file(std::string(QUORVANT_SOURCE_DIR) + "/examples/trajectory.json");
   const ParameterRecord& params = owned.record;
   const std::vector<Encounter> encounters = make_encounters(params, host, 64);

@@ -79,7 +79,7 @@ mxArray* figures_structure(const PhysicalSummary& summary) {
   mxArray* s = mxCreateStructMatrix(1, 1, static_cast<int>(names.size()), names.data());
   for (const SummaryFigure& f : figures) mxSetField(s, 0, f.name, mxCreateDoubleScalar(f.value));
   mxSetField(s, 0, "constant_field", mxCreateLogicalScalar(summary.constant_field));
-  mxSetField(s, 0, "charge_source", mxCreateString(summary.charge_from_atoms ? "atom table" : "--charge"));
+  mxSetField(s, 0, "charge_source", mxCreateString(charge_source_text(summary)));
   mxSetField(s, 0, "burn_in_rule", mxCreateString(burn_in_text(summary).c_str()));
   mxArray* warnings = mxCreateCellMatrix(1, summary.warnings.size());
   for (std::size_t i = 0; i < summary.warnings.size(); ++i)

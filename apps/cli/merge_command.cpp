@@ -10,6 +10,7 @@
 #include "runs/merge_parts.hpp"
 #include "io/output_folder.hpp"
 #include "cli/run_command.hpp"
+#include "host/null_host.hpp"
 #include "analysis/summary.hpp"
 #include "io/mat_result_writer.hpp"
 #include "io/result_format.hpp"
@@ -42,10 +43,7 @@ int merge_command(const MergeOptions& options) {
     if (!format) return kExitBadInput;
     std::vector<PartFile> parts;
     for (const std::string& path : options.part_paths) parts.push_back(read_part_file(path));
-    struct Storage : HostServices {
-      void print_line(std::string_view) override {}
-      void check_interrupt() override {}
-    } storage;
+    NullHost storage;
     MergedRun merged = merge_parts(parts, storage);
     parts.clear();
     SummaryOptions summary_settings;

@@ -1,24 +1,17 @@
 #pragma once
-// Pieces the benchmark programs share: a host that prints nothing, and the
-// measurement of whole runs in simulated nanoseconds per CPU second.
+// What the benchmark programs share: the measurement of whole runs in
+// simulated nanoseconds per CPU second.
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
 #include <cstddef>
-#include <string_view>
 
-#include "quorvant/host.hpp"
+#include "host/null_host.hpp"
 #include "quorvant/parameters.hpp"
 #include "quorvant/quorvant.hpp"
 
 namespace quorvant::bench {
-
-class QuietHost : public HostServices {
- public:
-  void print_line(std::string_view) override {}
-  void check_interrupt() override {}
-};
 
 // The sum of every copy's step times.
 inline double simulated_time(const ResultArrays& results) {
@@ -31,7 +24,7 @@ inline double simulated_time(const ResultArrays& results) {
 // Runs the inputs on one thread once per iteration and reports the
 // simulated nanoseconds per CPU second as the counter "simulated_ns_per_cpu_s".
 inline void measure_whole_runs(benchmark::State& state, ParameterRecord& params) {
-  QuietHost host;
+  NullHost host;
   omp_set_num_threads(1);
   double simulated = 0;
   for (auto _ : state) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "analysis/drift_statistics.hpp"
+#include "analysis/summary.hpp"
 #include "quorvant/quorvant.hpp"
 
 namespace quorvant {
@@ -36,7 +37,9 @@ double summary_value(const SummaryValues& summary, const char* name) {
   return found == summary.end() ? std::nan("") : found->second;
 }
 
-std::string figure_label(const SummaryValues& summary, const char* name, const char* what, const char* unit) {
+// "what = value +/- error unit", the unit from the summary's table.
+std::string figure_label(const SummaryValues& summary, const char* name, const char* what) {
+  const char* unit = summary_figure_spec(name)->unit;
   const double value = summary_value(summary, name);
   const double error = summary_value(summary, (std::string(name) + "_error").c_str());
   char text[160];
@@ -131,8 +134,8 @@ DriftCurves drift_curves(const LoadedResults& results, const SummaryValues& summ
     curves.convergence.push_back({static_cast<std::int64_t>(taken.size()), e.mean, e.standard_error});
   }
   if (!summary.empty()) {
-    curves.labels.push_back(figure_label(summary, "reduced_mobility", "K0", "cm^2/(V s)"));
-    curves.labels.push_back(figure_label(summary, "cross_section", "cross section", "A^2"));
+    curves.labels.push_back(figure_label(summary, "reduced_mobility", "K0"));
+    curves.labels.push_back(figure_label(summary, "cross_section", "cross section"));
   } else {
     curves.labels.push_back("no summary in the result file");
   }

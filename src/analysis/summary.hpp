@@ -4,12 +4,14 @@
 // mobility and the Mason-Schamp cross section for the ion's charge state,
 // the field heating and the collision rate. docs/summary.md gives the
 // formulas and the methods. summary.cpp computes the figures,
-// summary_figures.cpp names them, summary_text.cpp and summary_json.cpp
-// write the two forms.
+// summary_figures.cpp is their table (names, labels, units, formats, error
+// forms), summary_text.cpp and summary_json.cpp write the two forms from it.
 
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/drift_statistics.hpp"
@@ -24,7 +26,7 @@ using quorvant::kBoltzmann;
 using quorvant::kElementaryCharge;
 using quorvant::kPi;
 using quorvant::kTownsend;
-inline constexpr double kLoschmidt = 2.6867811e25;           // m^-3, gas at 273.15 K and 101325 Pa
+using quorvant::kLoschmidt;  // m^-3, the reference density of K0 (2018 SI)
 
 // Field heating above this share of the gas temperature, (T_eff - T) / T,
 // is reported as leaving the low-field range.
@@ -108,6 +110,45 @@ double relative_error_of(const Estimate& drift_velocity);
 double mason_schamp_cross_section(double mobility, int charge, double number_density, double reduced_mass,
                                   double temperature);
 
+// The table of the summary's figures (summary_figures.cpp): one row per
+// figure, in the order of the JSON and MAT forms. Every form comes from it:
+// the JSON object, the MAT-file's and Octave's structs, Python's dict (read
+// from the JSON) and the lines of the text form.
+enum class ErrorForms {
+  none,
+  estimate,  // NAME_error, NAME_ci95 and NAME_batch_error follow NAME
+};
+enum class Listed {
+  always,
+  conserving_rotation,  // only after a molecular-mode run with the conserving rotation scheme
+};
+
+struct FigureSpec {
+  const char* name;              // identifier in JSON, in the MAT and Octave structs and in Python's dict
+  const char* label;             // what it is, in words; the label of its line in the text form
+  const char* unit;              // "" for a pure number
+  const char* format = "%.6g";   // printf format of its value in the text form (of its errors: "%.2g")
+  ErrorForms errors = ErrorForms::none;
+  Estimate (*value)(const PhysicalSummary&) = nullptr;  // the errors NaN without ErrorForms::estimate
+  Listed listed = Listed::always;
+  int text_line = 0;                  // its line in the text form, counted from 1; 0: none
+  bool text_if_constant_field = false;  // the text form leaves it out with the travelling wave
+  // The value of its text line when that is not the figure in `format` with
+  // its unit (and errors).
+  std::string (*text)(const FigureSpec&, const PhysicalSummary&) = nullptr;
+  // Words after the value on its text line ("" for none).
+  std::string (*note)(const PhysicalSummary&) = nullptr;
+};
+
+// The rows of the table.
+std::span<const FigureSpec> summary_figure_table();
+// The row named `name` (a figure, not one of its error forms); nullptr when
+// there is none.
+const FigureSpec* summary_figure_spec(std::string_view name);
+
+// Whether the figure is part of this summary (Listed).
+bool listed_in(const FigureSpec& spec, const PhysicalSummary& summary);
+
 // One named figure of the summary, for the text, JSON and MAT forms.
 struct SummaryFigure {
   const char* name;   // identifier in JSON and in the MAT struct
@@ -115,13 +156,16 @@ struct SummaryFigure {
   const char* unit;   // "" for a pure number
   double value;
 };
-// Every figure in a fixed order ("copies" first); an Estimate gives four:
-// NAME, NAME_error, NAME_ci95 and NAME_batch_error. The field-derived
+// Every figure in the order of the table ("copies" first); an estimate gives
+// four: NAME, NAME_error, NAME_ci95 and NAME_batch_error. The field-derived
 // figures are NaN when the field is not constant. After a molecular-mode run
 // with the conserving rotation scheme the rotational temperature and its
 // error come last (a run with the written scheme has its summary as it
 // always was; the text form gives its rotational temperature).
 std::vector<SummaryFigure> summary_figures(const PhysicalSummary& summary);
+
+// Where the charge state comes from, in words: "atom table" or "--charge".
+const char* charge_source_text(const PhysicalSummary& summary);
 
 // The burn-in rule in words, as the text and JSON forms give it.
 std::string burn_in_text(const PhysicalSummary& summary);

@@ -1,65 +1,193 @@
-// The summary's figures by name, in the order of the JSON and MAT forms.
+// The table of the summary's figures, in the order of the JSON and MAT forms,
+// and the figures of a summary by name.
 
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "analysis/figure_text.hpp"
 #include "analysis/summary.hpp"
 
 namespace quorvant {
 
 namespace {
 
-void add_estimate(std::vector<SummaryFigure>& out, const char* const names[4], const char* label, const char* unit,
-                  const Estimate& e) {
-  out.push_back({names[0], label, unit, e.value});
-  out.push_back({names[1], "standard error between the copies", unit, e.error});
-  out.push_back({names[2], "half-width of the Student-t 95% interval", unit, e.ci95});
-  out.push_back({names[3], "standard error from the batch means", unit, e.batch_error});
+using S = PhysicalSummary;
+
+// A member of the summary as a figure: an Estimate as it is, a number with
+// its errors NaN.
+template <auto member>
+Estimate from(const S& s) {
+  if constexpr (std::is_same_v<std::remove_cvref_t<decltype(s.*member)>, Estimate>) {
+    return s.*member;
+  } else {
+    return Estimate{static_cast<double>(s.*member)};
+  }
+}
+
+std::string charge_text(const FigureSpec& f, const S& s) {
+  return figure_text(f.format, static_cast<double>(s.charge)) + " (" + charge_source_text(s) + ")";
+}
+
+std::string burn_in_line(const FigureSpec&, const S& s) { return burn_in_text(s); }
+
+// In percent, with the target of a run to precision when there is one.
+std::string relative_error_text(const FigureSpec& f, const S& s) {
+  std::string text = figure_text(f.format, 100 * s.relative_error) + (std::isnan(s.relative_error) ? "" : "%");
+  if (!std::isnan(s.precision_target)) {
+    text += " (asked: " + figure_text(f.format, 100 * s.precision_target) + "%, " +
+            (s.relative_error <= s.precision_target ? "reached)" : "not reached)");
+  }
+  return text;
+}
+
+std::string no_burn_in_note(const S&) { return "(no burn-in)"; }
+
+// The simulated force is that of E_0 on one elementary charge.
+std::string field_note(const S& s) {
+  return std::abs(s.charge) != 1 ? "(E_0 / " + std::to_string(std::abs(s.charge)) + ")" : "";
+}
+
+std::string heating_note(const S& s) {
+  return "(Wannier; " + figure_text("%.3g", 100 * s.field_heating) + "% above T)";
+}
+
+constexpr FigureSpec kFigures[] = {
+    {.name = "copies", .label = "ion copies", .unit = "", .format = "%.0f", .value = from<&S::copies>,
+     .text_line = 1},
+    {.name = "steps", .label = "steps per copy", .unit = "", .format = "%.0f", .value = from<&S::steps>,
+     .text_line = 2},
+    {.name = "charge", .label = "charge state z", .unit = "e", .format = "%.0f", .value = from<&S::charge>,
+     .text_line = 3, .text = charge_text},
+    {.name = "atom_table_charge", .label = "total charge of the atom table", .unit = "e",
+     .value = from<&S::atom_charge>},
+    {.name = "burn_in_fraction", .label = "burn-in as a share of each copy's simulated time", .unit = "",
+     .value = from<&S::burn_in_fraction>},
+    {.name = "burn_in", .label = "burn-in", .unit = "s", .value = from<&S::burn_in>, .text_line = 4,
+     .text = burn_in_line},
+    {.name = "burn_in_time_per_copy", .label = "time cut per copy (mean)", .unit = "s",
+     .value = from<&S::mean_burn_in_time>},
+    {.name = "drift_copies", .label = "copies with time after the burn-in", .unit = "",
+     .value = from<&S::drift_copies>},
+    {.name = "drift_velocity", .label = "mean drift velocity v_x", .unit = "m/s", .errors = ErrorForms::estimate,
+     .value = from<&S::drift_velocity>, .text_line = 5},
+    {.name = "module_drift_velocity", .label = "mean Particlevpar v_x", .unit = "m/s",
+     .value = from<&S::module_drift_velocity>, .text_line = 6, .note = no_burn_in_note},
+    {.name = "temperature", .label = "gas temperature T", .unit = "K", .value = from<&S::temperature>, .text_line = 8},
+    {.name = "ion_mass", .label = "ion mass", .unit = "kg", .value = from<&S::ion_mass>},
+    {.name = "field", .label = "field E", .unit = "V/m", .value = from<&S::field>, .text_line = 7,
+     .text_if_constant_field = true, .note = field_note},
+    {.name = "mean_gas_mass", .label = "mean gas molecule mass", .unit = "kg", .value = from<&S::mean_gas_mass>,
+     .text_line = 9},
+    {.name = "gas_number_density", .label = "gas number density N", .unit = "1/m^3",
+     .value = from<&S::gas_number_density>, .text_line = 10},
+    {.name = "reduced_field", .label = "reduced field E/N", .unit = "Td", .value = from<&S::reduced_field>,
+     .text_line = 11, .text_if_constant_field = true},
+    {.name = "mobility", .label = "mobility K", .unit = "m^2/(V s)", .errors = ErrorForms::estimate,
+     .value = from<&S::mobility>, .text_line = 12, .text_if_constant_field = true},
+    {.name = "reduced_mobility", .label = "reduced mobility K0", .unit = "cm^2/(V s)", .errors = ErrorForms::estimate,
+     .value = from<&S::reduced_mobility>, .text_line = 13, .text_if_constant_field = true},
+    {.name = "reduced_mass", .label = "reduced mass of ion and gas", .unit = "kg", .value = from<&S::reduced_mass>,
+     .text_line = 14},
+    {.name = "cross_section", .label = "Mason-Schamp cross section", .unit = "A^2", .errors = ErrorForms::estimate,
+     .value = from<&S::cross_section>, .text_line = 15, .text_if_constant_field = true},
+    {.name = "cross_section_relative_error", .label = "cross section relative error", .unit = "", .format = "%.3g",
+     .value = from<&S::relative_error>, .text_line = 16, .text_if_constant_field = true,
+     .text = relative_error_text},
+    {.name = "precision_target", .label = "relative error asked of the cross section", .unit = "", .format = "%.3g",
+     .value = from<&S::precision_target>},
+    {.name = "effective_temperature", .label = "effective ion temperature", .unit = "K", .format = "%.5g",
+     .value = from<&S::effective_temperature>, .text_line = 17, .note = heating_note},
+    {.name = "drift_to_thermal_speed", .label = "drift / thermal gas speed", .unit = "", .format = "%.3g",
+     .value = from<&S::drift_to_thermal_speed>, .text_line = 18},
+    {.name = "field_heating", .label = "field heating (T_eff - T) / T", .unit = "", .format = "%.3g",
+     .value = from<&S::field_heating>},
+    {.name = "low_field_reduced_field", .label = "reduced field of 5% heating", .unit = "Td", .format = "%.3g",
+     .value = from<&S::low_field_reduced_field>},
+    {.name = "collisions_per_copy", .label = "mean collisions per copy", .unit = "",
+     .value = from<&S::mean_collisions>, .text_line = 19},
+    {.name = "simulated_time_per_copy", .label = "mean simulated time per copy", .unit = "s",
+     .value = from<&S::mean_simulated_time>, .text_line = 20},
+    {.name = "collisions_per_ns", .label = "collisions per simulated ns", .unit = "1/ns",
+     .value = from<&S::collisions_per_ns>, .text_line = 21},
+    // The text form gives the rotation in lines of its own (format_rotation_text).
+    {.name = "rotational_temperature", .label = "rotational temperature T_rot", .unit = "K", .format = "%.4g",
+     .value = [](const S& s) { return Estimate{s.rotation.temperature}; }, .listed = Listed::conserving_rotation},
+    {.name = "rotational_temperature_error", .label = "standard error of T_rot", .unit = "K", .format = "%.2g",
+     .value = [](const S& s) { return Estimate{s.rotation.error}; }, .listed = Listed::conserving_rotation},
+};
+
+// The text lines are numbered 1, 2, ... without a gap or a repeat.
+constexpr bool text_lines_are_numbered() {
+  int lines = 0;
+  for (const FigureSpec& f : kFigures) lines += f.text_line > 0;
+  for (int line = 1; line <= lines; ++line) {
+    int found = 0;
+    for (const FigureSpec& f : kFigures) found += f.text_line == line;
+    if (found != 1) return false;
+  }
+  return true;
+}
+static_assert(text_lines_are_numbered(), "every text line of the summary has one figure");
+
+// The error forms of an estimate, in the order they follow its value.
+struct ErrorForm {
+  const char* suffix;
+  const char* label;
+  double Estimate::*member;
+};
+constexpr ErrorForm kErrorForms[] = {
+    {"_error", "standard error between the copies", &Estimate::error},
+    {"_ci95", "half-width of the Student-t 95% interval", &Estimate::ci95},
+    {"_batch_error", "standard error from the batch means", &Estimate::batch_error},
+};
+
+// NAME + suffix of every row, made once and kept for as long as the table
+// (the figures hand out their names as plain pointers).
+const char* error_name(std::size_t row, std::size_t form) {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (const FigureSpec& spec : kFigures)
+      for (const ErrorForm& e : kErrorForms) all.push_back(std::string(spec.name) + e.suffix);
+    return all;
+  }();
+  return names[row * std::size(kErrorForms) + form].c_str();
 }
 
 }  // namespace
 
+std::span<const FigureSpec> summary_figure_table() { return kFigures; }
+
+const FigureSpec* summary_figure_spec(std::string_view name) {
+  for (const FigureSpec& spec : kFigures)
+    if (name == spec.name) return &spec;
+  return nullptr;
+}
+
+bool listed_in(const FigureSpec& spec, const PhysicalSummary& s) {
+  return spec.listed == Listed::always || (s.rotation.molecular && s.rotation.scheme != RotationScheme::written);
+}
+
+const char* charge_source_text(const PhysicalSummary& s) { return s.charge_from_atoms ? "atom table" : "--charge"; }
+
 std::vector<SummaryFigure> summary_figures(const PhysicalSummary& s) {
-  static const char* const kDrift[4] = {"drift_velocity", "drift_velocity_error", "drift_velocity_ci95",
-                                        "drift_velocity_batch_error"};
-  static const char* const kMobility[4] = {"mobility", "mobility_error", "mobility_ci95", "mobility_batch_error"};
-  static const char* const kReduced[4] = {"reduced_mobility", "reduced_mobility_error", "reduced_mobility_ci95",
-                                          "reduced_mobility_batch_error"};
-  static const char* const kOmega[4] = {"cross_section", "cross_section_error", "cross_section_ci95",
-                                        "cross_section_batch_error"};
-  std::vector<SummaryFigure> f = {
-      {"copies", "ion copies", "", static_cast<double>(s.copies)},
-      {"steps", "steps per copy", "", static_cast<double>(s.steps)},
-      {"charge", "charge state z", "e", static_cast<double>(s.charge)},
-      {"atom_table_charge", "total charge of the atom table", "e", s.atom_charge},
-      {"burn_in_fraction", "burn-in as a share of each copy's simulated time", "", s.burn_in_fraction},
-      {"burn_in", "burn-in per copy", "s", s.burn_in},
-      {"burn_in_time_per_copy", "time cut per copy (mean)", "s", s.mean_burn_in_time},
-      {"drift_copies", "copies with time after the burn-in", "", static_cast<double>(s.drift_copies)},
-  };
-  add_estimate(f, kDrift, "mean drift velocity v_x", "m/s", s.drift_velocity);
-  f.push_back({"module_drift_velocity", "mean Particlevpar v_x (no burn-in)", "m/s", s.module_drift_velocity});
-  f.push_back({"temperature", "gas temperature T", "K", s.temperature});
-  f.push_back({"ion_mass", "ion mass", "kg", s.ion_mass});
-  f.push_back({"field", "field E on the charge z e", "V/m", s.field});
-  f.push_back({"mean_gas_mass", "mean gas molecule mass", "kg", s.mean_gas_mass});
-  f.push_back({"gas_number_density", "gas number density N", "1/m^3", s.gas_number_density});
-  f.push_back({"reduced_field", "reduced field E/N", "Td", s.reduced_field});
-  add_estimate(f, kMobility, "mobility K", "m^2/(V s)", s.mobility);
-  add_estimate(f, kReduced, "reduced mobility K0", "cm^2/(V s)", s.reduced_mobility);
-  f.push_back({"reduced_mass", "reduced mass of ion and gas", "kg", s.reduced_mass});
-  add_estimate(f, kOmega, "Mason-Schamp cross section", "A^2", s.cross_section);
-  f.push_back({"cross_section_relative_error", "relative error of the cross section", "", s.relative_error});
-  f.push_back({"precision_target", "relative error asked of the cross section", "", s.precision_target});
-  f.push_back({"effective_temperature", "effective ion temperature (Wannier)", "K", s.effective_temperature});
-  f.push_back({"drift_to_thermal_speed", "drift / thermal gas speed", "", s.drift_to_thermal_speed});
-  f.push_back({"field_heating", "field heating (T_eff - T) / T", "", s.field_heating});
-  f.push_back({"low_field_reduced_field", "reduced field of 5% heating", "Td", s.low_field_reduced_field});
-  f.push_back({"collisions_per_copy", "mean collisions per copy", "", s.mean_collisions});
-  f.push_back({"simulated_time_per_copy", "mean simulated time per copy", "s", s.mean_simulated_time});
-  f.push_back({"collisions_per_ns", "collisions per simulated ns", "1/ns", s.collisions_per_ns});
-  if (s.rotation.molecular && s.rotation.scheme != RotationScheme::written) {
-    f.push_back({"rotational_temperature", "rotational temperature T_rot", "K", s.rotation.temperature});
-    f.push_back({"rotational_temperature_error", "standard error of T_rot", "K", s.rotation.error});
+  std::vector<SummaryFigure> figures;
+  for (std::size_t row = 0; row < std::size(kFigures); ++row) {
+    const FigureSpec& spec = kFigures[row];
+    if (!listed_in(spec, s)) continue;
+    const Estimate e = spec.value(s);
+    figures.push_back({spec.name, spec.label, spec.unit, e.value});
+    if (spec.errors != ErrorForms::estimate) continue;
+    for (std::size_t i = 0; i < std::size(kErrorForms); ++i) {
+      figures.push_back({error_name(row, i), kErrorForms[i].label, spec.unit, e.*kErrorForms[i].member});
+    }
   }
-  return f;
+  return figures;
 }
 
 }  // namespace quorvant

@@ -25,7 +25,7 @@ std::string format_summary_json(const PhysicalSummary& s) {
     text += value;
   }
   text += std::string(", \"constant_field\": ") + (s.constant_field ? "true" : "false");
-  text += ", \"charge_source\": " + json_string(s.charge_from_atoms ? "atom table" : "--charge");
+  text += ", \"charge_source\": " + json_string(charge_source_text(s));
   text += ", \"burn_in_rule\": " + json_string(burn_in_text(s));
   text += ", \"warnings\": [";
   for (std::size_t i = 0; i < s.warnings.size(); ++i) text += (i > 0 ? ", " : "") + json_string(s.warnings[i]);

@@ -13,9 +13,25 @@ inline constexpr double kBoltzmann = 1.38e-23;          // J/K
 inline constexpr double kDebye = 3.34e-30;              // C m
 inline constexpr double kAngstrom = 1e-10;              // m
 inline constexpr double kTownsend = 1e-21;              // V m^2 (1 Td of reduced field)
-// 1/(4 pi eps0), 2018 recommended value.
-inline constexpr double kCoulombConstant = 8.9875517923e9;  // N m^2 / C^2
 inline constexpr double kPi = 3.14159265358979323846;
+
+// The reference values of prepare and the summary where they do not meet the
+// simulation: the 2018 SI values (CODATA 2018). Where a value meets the
+// simulation (e, kB) the model's own rounded constants above are used, so that
+// a prepared study and the run's summary agree with the run.
+inline constexpr double kCoulombConstant = 8.9875517923e9;    // 1/(4 pi eps0), N m^2 / C^2
+inline constexpr double kAtomicMassUnit = 1.66053906660e-27;  // kg
+inline constexpr double kBohrInAngstrom = 0.529177210903;     // bohr radius, angstrom
+inline constexpr double kBoltzmannSI = 1.380649e-23;          // J/K, exact in the SI
+inline constexpr double kStandardTemperature = 273.15;        // K
+inline constexpr double kStandardPressure = 101325;           // Pa
+// The Loschmidt constant, the number density of an ideal gas at 273.15 K and
+// 101325 Pa, follows from the exact kB: n0 = p / (kB T) = 101325 /
+// (1.380649e-23 * 273.15) m^-3 = 2.686780111798443822...e25 m^-3, here to the
+// nearest double.
+inline constexpr double kLoschmidt = 2.6867801117984439e25;  // m^-3
+static_assert(kLoschmidt == kStandardPressure / (kBoltzmannSI * kStandardTemperature),
+              "the Loschmidt constant is p / (kB T) rounded to the nearest double");
 
 // The box edge is a cube root taken as a power with this exponent (one third
 // rounded to a double), not through cbrt: the two can differ in the last bit.

@@ -8,8 +8,6 @@
 
 namespace quorvant::study {
 
-inline constexpr double kAtomicMassUnit = 1.66053906660e-27;  // kg (2018 recommended value)
-
 struct RigidBody {
   double mass = 0;                  // kg, the sum of the atomic masses
   Vec3 centre{};                    // centre of mass in the input frame, A

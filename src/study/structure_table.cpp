@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "numerics/constants.hpp"
 #include "study/element_table.hpp"
 #include "study/structure_file.hpp"
 #include "study/structure_lines.hpp"
@@ -14,8 +15,6 @@
 namespace quorvant::study {
 
 namespace {
-
-constexpr double kBohrInAngstrom = 0.529177210903;  // 2018 recommended value
 
 std::string lower(std::string_view text) {
   std::string out(text);

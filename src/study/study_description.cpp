@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "study/study_values.hpp"
+#include "numerics/constants.hpp"
 
 namespace quorvant::study {
 

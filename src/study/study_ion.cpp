@@ -7,6 +7,7 @@
 
 #include "study/study_rules.hpp"
 #include "study/study_values.hpp"
+#include "numerics/constants.hpp"
 
 namespace quorvant::study {
 

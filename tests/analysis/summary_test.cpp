@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ namespace {
 constexpr double e = 1.602e-19;
 constexpr double kB = 1.38e-23;
 constexpr double pi = 3.14159265358979323846;
-constexpr double loschmidt = 2.6867811e25;
+constexpr double loschmidt = 101325 / (1.380649e-23 * 273.15);  // p / (kB T) at 0 degC and 1 atm, kB of the SI
 constexpr double amu = 1.66054e-27;
 
 // A run of K copies of S steps of dt each; copy k moves along the field at
@@ -317,6 +319,147 @@ TEST(Summary, JsonHoldsEveryFigureByNameAndTheWarnings) {
   ASSERT_EQ(odd_text.find('\n'), odd_text.size() - 1);
   const nlohmann::json odd_json = nlohmann::json::parse(odd_text);
   EXPECT_EQ(odd_json["warnings"].get<std::vector<std::string>>(), odd.warnings);
+}
+
+// The figures come from the table: every name once, and an estimate as its
+// value followed by its three error forms.
+TEST(Summary, FiguresComeFromTheTableWithTheErrorFormsOfEachEstimate) {
+  RunFixture run = hand_computed_run();
+  run.set_gas(4 * amu, 100 * amu, 300, 0.1, 1e5);
+  const PhysicalSummary s = compute_summary(run.params, run.results);
+  const std::vector<SummaryFigure> figures = summary_figures(s);
+  std::set<std::string> names;
+  for (const SummaryFigure& figure : figures) EXPECT_TRUE(names.insert(figure.name).second) << figure.name;
+
+  auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; };
+  std::size_t at = 0;
+  for (const FigureSpec& spec : summary_figure_table()) {
+    if (!listed_in(spec, s)) continue;
+    SCOPED_TRACE(spec.name);
+    ASSERT_LT(at, figures.size());
+    EXPECT_EQ(summary_figure_spec(spec.name), &spec);
+    const Estimate estimate = spec.value(s);
+    EXPECT_STREQ(figures[at].name, spec.name);
+    EXPECT_STREQ(figures[at].unit, spec.unit);
+    EXPECT_TRUE(same(figures[at].value, estimate.value));
+    ++at;
+    if (spec.errors != ErrorForms::estimate) continue;
+    ASSERT_LE(at + 3, figures.size());
+    const std::string name = spec.name;
+    EXPECT_EQ(figures[at].name, name + "_error");
+    EXPECT_TRUE(same(figures[at].value, estimate.error));
+    EXPECT_EQ(figures[at + 1].name, name + "_ci95");
+    EXPECT_TRUE(same(figures[at + 1].value, estimate.ci95));
+    EXPECT_EQ(figures[at + 2].name, name + "_batch_error");
+    EXPECT_TRUE(same(figures[at + 2].value, estimate.batch_error));
+    at += 3;
+  }
+  EXPECT_EQ(at, figures.size());
+  EXPECT_EQ(summary_figure_spec("reduced_mobility_error"), nullptr);  // an error form, not a row
+}
+
+// The whole text form, line for line: the lines the figure table gives, in
+// their order, with the notes, the custom lines and the lines after them.
+TEST(Summary, TextFormReadsLineForLine) {
+  struct Case {
+    const char* what;
+    std::function<PhysicalSummary()> summary;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"constant field, charge 2 by option, a target reached",
+       [] {
+         RunFixture run = hand_computed_run();
+         run.set_gas(4 * amu, 100 * amu, 300, 0.1, 1e5);
+         SummaryOptions options;
+         options.charge = 2;
+         options.precision_target = 0.1;
+         return compute_summary(run.params, run.results, options);
+       },
+       "--- summary ---\n"
+       "ion copies                     3\n"
+       "steps per copy                 11\n"
+       "charge state z                 2 (--charge)\n"
+       "burn-in                        first 5% of each copy's simulated time (mean 1 ns cut)\n"
+       "mean drift velocity v_x        100 +/- 5.8 m/s (95%: +/- 25; batch means: +/- 1.9)\n"
+       "mean Particlevpar v_x          50 m/s (no burn-in)\n"
+       "field E                        50000 V/m (E_0 / 2)\n"
+       "gas temperature T              300 K\n"
+       "mean gas molecule mass         6.64216e-27 kg\n"
+       "gas number density N           1.50553e+25 1/m^3\n"
+       "reduced field E/N              3.32108 Td\n"
+       "mobility K                     0.002 +/- 0.00012 m^2/(V s) (95%: +/- 0.0005; batch means: +/- 3.8e-05)\n"
+       "reduced mobility K0            11.207 +/- 0.65 cm^2/(V s) (95%: +/- 2.8; batch means: +/- 0.21)\n"
+       "reduced mass of ion and gas    6.38669e-27 kg\n"
+       "Mason-Schamp cross section     97.2579 +/- 5.6 A^2 (95%: +/- 24; batch means: +/- 1.8)\n"
+       "cross section relative error   5.77% (asked: 10%, reached)\n"
+       "effective ion temperature      301.6 K (Wannier; 0.535% above T)\n"
+       "drift / thermal gas speed      0.0731\n"
+       "mean collisions per copy       20\n"
+       "mean simulated time per copy   1.1e-08 s\n"
+       "collisions per simulated ns    1.81818 1/ns\n"},
+      {"travelling wave, fixed burn-in, a warning",
+       [] {
+         RunFixture run = hand_computed_run();
+         run.set_gas(4 * amu, 100 * amu, 300, 0.1, 1e5);
+         run.set_atom_charges({0.6, 0.42});
+         run.params.Twave = 1;
+         SummaryOptions options;
+         options.burn_in_ns = 2;
+         return compute_summary(run.params, run.results, options);
+       },
+       "--- summary ---\n"
+       "ion copies                     3\n"
+       "steps per copy                 11\n"
+       "charge state z                 1 (atom table)\n"
+       "burn-in                        first 2 ns of each copy (mean 2 ns cut)\n"
+       "mean drift velocity v_x        98.8889 +/- 6.8 m/s (95%: +/- 29; batch means: +/- n/a)\n"
+       "mean Particlevpar v_x          50 m/s (no burn-in)\n"
+       "gas temperature T              300 K\n"
+       "mean gas molecule mass         6.64216e-27 kg\n"
+       "gas number density N           1.50553e+25 1/m^3\n"
+       "reduced mass of ion and gas    6.38669e-27 kg\n"
+       "effective ion temperature      301.57 K (Wannier; 0.523% above T)\n"
+       "drift / thermal gas speed      0.0723\n"
+       "mean collisions per copy       20\n"
+       "mean simulated time per copy   1.1e-08 s\n"
+       "collisions per simulated ns    1.81818 1/ns\n"
+       "travelling-wave field: no mobility figures (they need a constant field)\n"
+       "warning: the charges of the atom table add up to 1.02 e, not an integer; the summary takes z = 1 "
+       "(--charge sets z)\n"},
+      {"no copies",
+       [] {
+         RunFixture run({}, {}, 1e-9);
+         run.set_gas(1e-26, 1e-25, 300, 1, 1e5);
+         return compute_summary(run.params, run.results);
+       },
+       "--- summary ---\n"
+       "ion copies                     0\n"
+       "steps per copy                 3\n"
+       "charge state z                 1 (atom table)\n"
+       "burn-in                        first 5% of each copy's simulated time (mean n/a ns cut)\n"
+       "mean drift velocity v_x        n/a +/- n/a m/s\n"
+       "mean Particlevpar v_x          n/a m/s (no burn-in)\n"
+       "field E                        100000 V/m\n"
+       "gas temperature T              300 K\n"
+       "mean gas molecule mass         1e-26 kg\n"
+       "gas number density N           1e+26 1/m^3\n"
+       "reduced field E/N              1 Td\n"
+       "mobility K                     n/a +/- n/a m^2/(V s)\n"
+       "reduced mobility K0            n/a +/- n/a cm^2/(V s)\n"
+       "reduced mass of ion and gas    9.09091e-27 kg\n"
+       "Mason-Schamp cross section     n/a +/- n/a A^2\n"
+       "cross section relative error   n/a\n"
+       "effective ion temperature      n/a K (Wannier; n/a% above T)\n"
+       "drift / thermal gas speed      n/a\n"
+       "mean collisions per copy       n/a\n"
+       "mean simulated time per copy   n/a s\n"
+       "collisions per simulated ns    n/a 1/ns\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(format_summary_text(c.summary()), c.text);
+  }
 }
 
 TEST(Summary, MixtureUsesTheNumberWeightedMeanMass) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/result_arrays_sizing.hpp"
+#include "host/null_host.hpp"
 #include "quorvant/quorvant.hpp"
 
 namespace quorvant {
@@ -15,13 +16,8 @@ namespace {
 
 using Dims = std::vector<std::int64_t>;
 
-struct Storage : HostServices {
-  void print_line(std::string_view) override {}
-  void check_interrupt() override {}
-};
-
 // A host that holds no more than `limit` doubles at once.
-struct SmallStorage : Storage {
+struct SmallStorage : NullHost {
   explicit SmallStorage(std::size_t most) : limit(most) {}
   double* allocate(std::size_t count) override {
     if (count > limit) throw std::bad_alloc();
@@ -44,7 +40,7 @@ TEST(ResultArraysSizing, HistoriesKeepOneStepInEveryMAndTheOrientationEveryStep)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(Dims{c.sizes.steps, c.sizes.copies, c.sizes.track_every}));
-    Storage storage;
+    NullHost storage;
     ResultArrays results;
     results.copy_finished = {1, 0};  // left as it was
     size_result_arrays(results, storage, c.sizes);
