@@ -60,12 +60,13 @@ void check_request(const RunRequest& request) {
   }
 }
 
-// As the command line: the rotation scheme asked for, and the orientation
-// history for the summary's rotational temperature.
+// As the command line: the rotation scheme asked for, the orientation
+// history for the summary's rotational temperature and the encounter record.
 SimulationOptions simulation_options(const RunRequest& request) {
   SimulationOptions simulation;
   simulation.rotation = request.rotation == "conserving" ? RotationScheme::conserving : RotationScheme::written;
   simulation.record_orientation = true;
+  simulation.record_encounters = true;  // for the cross section from the encounters
   return simulation;
 }
 

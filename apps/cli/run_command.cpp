@@ -120,6 +120,7 @@ SimulationOptions simulation_options(const RunOptions& options) {
   SimulationOptions simulation;
   simulation.rotation = options.rotation == "conserving" ? RotationScheme::conserving : RotationScheme::written;
   simulation.record_orientation = true;  // for the rotational temperature of the summary
+  simulation.record_encounters = true;  // for the cross section from the encounters
   return simulation;
 }
 

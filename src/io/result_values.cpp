@@ -18,6 +18,10 @@ std::vector<ResultValue> result_values(const ParameterRecord& params, const Resu
     values.push_back({kResultNames[2 + i], tracks[i]->dims(), tracks[i]->data(), tracks[i]->numel()});
   }
   values.push_back({kResultNames[6], results.carry_time.dims(), results.carry_time.data(), results.carry_time.numel()});
+  if (results.encounter_track.numel() > 0) {
+    values.push_back({kEncounterTrackName, results.encounter_track.dims(), results.encounter_track.data(),
+                      results.encounter_track.numel()});
+  }
   return values;
 }
 

@@ -17,9 +17,13 @@ struct ResultValue {
   std::size_t count;
 };
 
+// The name under which result files hold ResultArrays::encounter_track.
+inline constexpr const char* kEncounterTrackName = "encounter_track";
+
 // Every result in output order (kResultNames): results 1 and 2 from the
 // in/out inputs of params, results 3 to 7 from results (3 to 6 only when the
-// run kept step histories).
+// run kept step histories); then, when the run kept it, the encounter record
+// (kEncounterTrackName), which is no result but is written beside them.
 std::vector<ResultValue> result_values(const ParameterRecord& params, const ResultArrays& results);
 
 // The 1-based numbers of the copies that wrote their summary.
