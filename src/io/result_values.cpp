@@ -18,11 +18,13 @@ std::vector<ResultValue> result_values(const ParameterRecord& params, const Resu
     values.push_back({kResultNames[2 + i], tracks[i]->dims(), tracks[i]->data(), tracks[i]->numel()});
   }
   values.push_back({kResultNames[6], results.carry_time.dims(), results.carry_time.data(), results.carry_time.numel()});
-  if (results.encounter_track.numel() > 0) {
-    values.push_back({kEncounterTrackName, results.encounter_track.dims(), results.encounter_track.data(),
-                      results.encounter_track.numel()});
-  }
   return values;
+}
+
+std::optional<ResultValue> encounter_track_value(const ResultArrays& results) {
+  const HostArray& track = results.encounter_track;
+  if (track.numel() == 0) return std::nullopt;
+  return ResultValue{kEncounterTrackName, track.dims(), track.data(), track.numel()};
 }
 
 std::vector<std::int64_t> finished_copy_numbers(const ResultArrays& results) {

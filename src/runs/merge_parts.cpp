@@ -74,12 +74,12 @@ void check_same_run(const std::vector<const PartFile*>& parts) {
     if (p->orientation.empty() != first.orientation.empty()) {
       refuse(p->path + " and " + first.path + " do not both hold the orientation history");
     }
-    if (holds_encounters(*p) != holds_encounters(first)) {
-      refuse(p->path + " and " + first.path + " do not both hold the encounter record (encounter_track)");
-    }
     if (p->track_every != first.track_every) {
       refuse(p->path + " kept " + every_text(p->track_every) + ", " + first.path + " " +
              every_text(first.track_every) + "; run every part with the same step-history options");
+    }
+    if (holds_encounters(*p) != holds_encounters(first)) {
+      refuse(p->path + " and " + first.path + " do not both hold the encounter record (encounter_track)");
     }
   }
 }
