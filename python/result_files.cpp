@@ -17,6 +17,7 @@
 #include "io/mat_result_writer.hpp"
 #include "io/result_format.hpp"
 #include "io/result_reader.hpp"
+#include "io/result_values.hpp"
 #include "python/numpy_arrays.hpp"
 #include "python/result_object.hpp"
 #include "quorvant/choice_names.hpp"
@@ -90,6 +91,8 @@ py::object results_of_file(const std::string& path) {
   }
   r.summary = py::none();
   r.quat_track = py::none();
+  if (auto it = loaded.find(kEncounterTrackName); it != loaded.end())
+    r.encounter_track = adopt_vector(std::move(it->second.data), it->second.dims);
   if (result_format_for(path) == ResultFormat::json) {
     // read_result_file has checked the file; the other members are optional.
     std::ifstream in(path);
@@ -134,6 +137,14 @@ void save_results(const ResultsObject& r, const std::string& path) {
   HostArray* created[] = {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time,
                           &results.carry_time};
   for (std::size_t i = 0; i < 5; ++i) *created[i] = host_copy(values[i + 2], storage);
+  if (!r.encounter_track.is_none()) {
+    const auto record = py::array_t<double, py::array::f_style | py::array::forcecast>::ensure(r.encounter_track);
+    if (!record) {
+      PyErr_Clear();
+      host_raise_error(kBadInputIdentifier, "Results.save: encounter_track is not an array of numbers");
+    }
+    results.encounter_track = host_copy(record, storage);
+  }
   results.rotation = r.rotation;
   const std::size_t K = values[6].ndim() == 2 ? static_cast<std::size_t>(values[6].shape(1)) : 0;
   results.copy_finished.assign(K, 0);

@@ -66,6 +66,10 @@ void add_results_class(py::module_& module) {
       .def_readonly("quat_track", &ResultsObject::quat_track,
                     "The ion's orientation quaternion after every step (4 x S x K, scalar part first) in "
                     "molecular mode, else None; not among the 7 results, not in the result files")
+      .def_readonly("encounter_track", &ResultsObject::encounter_track,
+                    "The ion-gas encounters that ended in every step (3 x S x K: their number, the sum of g^2 and "
+                    "the sum of g^2 (1 - cos chi)), when every step was kept, else None; not among the 7 results, "
+                    "but written to and read from the result files")
       .def_property_readonly("arrays", [](const ResultsObject& r) { return py::dict(r.arrays); },
                              "The result arrays by name, in output order")
       .def(
@@ -92,6 +96,8 @@ py::object results_of_run(OwnedParameters& owned, ResultArrays& results, const P
                           &results.carry_time};
   for (std::size_t i = 0; i < 5; ++i) r.arrays[kResultNames[i + 2]] = adopt_host_array(*created[i]);
   r.quat_track = results.quat_track.numel() > 0 ? py::object(adopt_host_array(results.quat_track)) : py::object(py::none());
+  r.encounter_track = results.encounter_track.numel() > 0 ? py::object(adopt_host_array(results.encounter_track))
+                                                          : py::object(py::none());
   r.rotation = results.rotation;
   for (const std::string& line : host.lines()) r.console.append(line);
   if (summary) {

@@ -27,6 +27,7 @@ struct ResultsObject {
   std::string summary_json;       // the summary as the JSON result file holds it ("" without one)
   RotationScheme rotation = RotationScheme::written;  // the rotation scheme that ran
   pybind11::object quat_track;    // 4 x S x K orientation history (molecular mode), or None
+  pybind11::object encounter_track = pybind11::none();  // 3 x S x K encounter record, or None
 };
 
 void add_results_class(pybind11::module_& module);

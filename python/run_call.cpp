@@ -62,12 +62,13 @@ void check_request(const RunRequest& request) {
   }
 }
 
-// As the command line: the rotation scheme asked for, and the orientation
-// history for the summary's rotational temperature.
+// As the command line: the rotation scheme asked for, the orientation
+// history for the summary's rotational temperature and the encounter record.
 SimulationOptions simulation_options(const RunRequest& request) {
   SimulationOptions simulation;
   simulation.rotation = *rotation_scheme_from_name(request.rotation);  // checked by check_request
   simulation.record_orientation = true;
+  simulation.record_encounters = true;  // for the cross section from the encounters
   return simulation;
 }
 

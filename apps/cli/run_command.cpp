@@ -123,6 +123,7 @@ SimulationOptions simulation_options(const RunOptions& options) {
   SimulationOptions simulation;
   simulation.rotation = chosen(rotation_scheme_from_name, options.rotation, "--rotation", rotation_scheme_names());
   simulation.record_orientation = true;  // for the rotational temperature of the summary
+  simulation.record_encounters = true;  // for the cross section from the encounters
   return simulation;
 }
 

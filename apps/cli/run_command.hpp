@@ -38,8 +38,9 @@ struct RunOptions {
   RunDistribution* distribution = nullptr;  // the processes of an MPI job share the run; nullptr: one process
 };
 
-// The options of the simulation itself: the rotation scheme, and the
-// orientation history for the summary's rotational temperature.
+// The options of the simulation itself: the rotation scheme, the
+// orientation history for the summary's rotational temperature, and the
+// encounter record for the cross section from the encounters.
 SimulationOptions simulation_options(const RunOptions& options);
 
 // Adds the `run` subcommand; options are filled when it is parsed.

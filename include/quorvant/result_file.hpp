@@ -6,8 +6,9 @@
 // "summary": {the run summary, when one is given}, "console":
 // [lines without their newline], "results": {name:
 // {"size": [...], "data": [column-major values]}, ...}}, the results in
-// output order (kResultNames). Numbers are written as format_number writes
-// them: 17 significant digits, "NaN", "Inf" or "-Inf".
+// output order (kResultNames), then "encounter_track" in the same form when
+// the run kept the encounter record. Numbers are written as format_number
+// writes them: 17 significant digits, "NaN", "Inf" or "-Inf".
 //
 // A run that kept only every M-th step adds "track_every": M after
 // "finished_copies" (M = 0: no step histories, results 3 to 6 are left out).

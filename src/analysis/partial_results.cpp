@@ -26,6 +26,10 @@ void blank_unfinished_copies(ParameterRecord& params, ResultArrays& results) {
       for (std::int64_t e = 0; e < 3 * S; ++e) track->data()[3 * S * (k - 1) + e] = kNaN;
     for (std::int64_t j = 0; j < S; ++j) results.step_time.data()[S * (k - 1) + j] = kNaN;
     results.carry_time.data()[k - 1] = kNaN;
+    // The encounter record goes with every step's history only (3 x S x K).
+    const std::size_t per_copy = results.encounter_track.numel() / static_cast<std::size_t>(K);
+    for (std::size_t e = 0; e < per_copy; ++e)
+      results.encounter_track.data()[per_copy * static_cast<std::size_t>(k - 1) + e] = kNaN;
   }
 }
 
@@ -52,6 +56,9 @@ PhysicalSummary summary_of_finished(const ParameterRecord& params, const ResultA
     kept_results.omega_track = HostArray(storage, {3, S, n});
     kept_results.quat_track = HostArray(storage, {4, S, n});
   }
+  // The encounter record, for the cross section from the encounters.
+  const bool encounters = results.encounter_track.numel() > 0;
+  if (encounters) kept_results.encounter_track = HostArray(storage, {3, S, n});
   for (std::int64_t i = 0; i < n; ++i) {
     const std::int64_t k = finished[static_cast<std::size_t>(i)];
     for (std::int64_t c = 0; c < 3; ++c)
@@ -67,6 +74,9 @@ PhysicalSummary summary_of_finished(const ParameterRecord& params, const ResultA
       for (std::int64_t e = 0; e < 4 * S; ++e)
         kept_results.quat_track.data()[4 * S * i + e] = results.quat_track.data()[4 * S * (k - 1) + e];
     }
+    if (encounters)
+      for (std::int64_t e = 0; e < 3 * S; ++e)
+        kept_results.encounter_track.data()[3 * S * i + e] = results.encounter_track.data()[3 * S * (k - 1) + e];
   }
   set_scalar_input(kept, "threadc", static_cast<double>(n));
   set_matrix_input(kept, "Particlevpar", std::move(rows));

@@ -12,7 +12,8 @@ namespace quorvant {
 
 // Writes NaN over every result element of the copies that did not finish
 // (their rows of Particlevpar, their elements of collisionguest and their
-// slices of the step histories), so that no partial copy passes for data.
+// slices of the step histories and of the encounter record), so that no
+// partial copy passes for data.
 void blank_unfinished_copies(ParameterRecord& params, ResultArrays& results);
 
 // The physical summary over the finished copies only.

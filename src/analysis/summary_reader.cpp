@@ -10,8 +10,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "io/file_errors.hpp"
 #include "io/mat_file.hpp"
 #include "io/result_format.hpp"
+#include "io/result_values.hpp"
 
 namespace quorvant {
 
@@ -60,6 +62,17 @@ SummaryValues read_summary_values(const std::string& path) {
   const std::optional<ResultFormat> format = result_format_for(path);
   if (!format) return {};
   return *format == ResultFormat::json ? json_summary(path) : mat_summary(path);
+}
+
+std::optional<LoadedArray> read_encounter_track(const std::string& path) {
+  LoadedResults results = read_result_file(path);
+  const auto it = results.find(kEncounterTrackName);
+  if (it == results.end()) return std::nullopt;
+  const std::vector<std::int64_t>& dims = it->second.dims;
+  if (dims.size() != 3 || dims[0] != 3) {
+    reject_file(path, std::string(kEncounterTrackName) + " must be 3 x S x K (three sums per step of each copy)");
+  }
+  return std::move(it->second);
 }
 
 }  // namespace quorvant

@@ -10,6 +10,7 @@
 #include "numerics/constants.hpp"
 #include "numerics/numerics.hpp"
 #include "motion/conserving_rotation.hpp"
+#include "motion/encounters.hpp"
 #include "motion/rotation.hpp"
 #include "motion/modes.hpp"
 
@@ -64,6 +65,8 @@ double hard_sphere_encounter_with_limit(CopyState& state, const ParameterRecord&
   const std::vector<double>& atoms = state.atoms_space;
   double elapsed = 0.0;
   HardSphereOutcome fate;
+  // The partner enters at the contact distance D; it leaves at sqrt(2) D.
+  const Vec3 g_in = relative_velocity(w, ion_vel);
 
   for (std::int64_t step = 0; step < max_steps; ++step) {
     if (state.rotation == RotationScheme::conserving)
@@ -80,6 +83,7 @@ double hard_sphere_encounter_with_limit(CopyState& state, const ParameterRecord&
     const Vec3 from_centre{g[0] - ion_pos[0], g[1] - ion_pos[1], g[2] - ion_pos[2]};
     const double centre_dist = scaled_norm3(from_centre.data());
     if (centre_dist * centre_dist >= exit_sq) {
+      record_encounter(state, g_in, relative_velocity(w, ion_vel));
       if (outcome != nullptr) {
         fate.gas_pos = g;
         fate.gas_vel = w;

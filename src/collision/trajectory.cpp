@@ -11,6 +11,7 @@
 
 #include "collision/joining.hpp"
 #include "collision/torque.hpp"
+#include "collision/trajectory_encounters.hpp"
 #include "collision/trajectory_state.hpp"
 #include "motion/box_return.hpp"
 #include "collision/collision.hpp"
@@ -188,6 +189,7 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
 
   JoinTable table;
   join_prepare(table, params.multmax, N, state.nat());
+  TrajectoryEncounters encounters = start_trajectory_encounters(state, tr);
 
   evaluate_partner(tr, state, ctx, x0);
   tr.a_p = partner_acceleration(tr);
@@ -261,9 +263,11 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
     // Who is still inside the sphere. A NaN distance never counts as outside,
     // so then only the budget ends the call.
     const double dmin2 = join_check_inside(table, tr, ctx, dp2);
+    note_joined_exits(encounters, state, table, tr);
     if (dp2 >= D2 && tr.partner_place == PartnerPlace::inside) {
       tr.partner_place = PartnerPlace::left;
       tr.budget -= params.t_finalb;
+      note_partner_exit(encounters, state, tr);
     }
 
     if (dmin2 >= D2 || tr.t + dt >= tr.budget) {
@@ -312,6 +316,7 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
     if (tr.joining == Joining::open) {
       subtract_from_all(gas.events.event_time.data(), static_cast<std::int64_t>(gas.events.size()), dt);
       join_search(table, tr, gas, ctx, partner);
+      note_joined_entries(encounters, table, tr);
       if (keeps_ion_in_box(params)) return_ion_to_box(tr, table, gas, state, ctx);
       control_time_step(tr, gas, state, timestep2);
     }

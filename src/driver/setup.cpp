@@ -14,6 +14,7 @@
 #include "quorvant/quorvant.hpp"
 #include "numerics/random.hpp"
 #include "driver/gas_box.hpp"
+#include "driver/interaction_radius.hpp"
 #include "driver/setup_steps.hpp"
 #include "motion/modes.hpp"
 
@@ -288,7 +289,7 @@ CopySetup set_up_copy(const ParameterRecord& params, double k, HostServices& hos
   s.ion_vel = Vec3{params.velguess, 0, 0};
   s.mean_vel = s.ion_vel;
   s.unwrapped_pos = Vec3{0, 0, 0};
-  const double D = params.practdist * kAngstrom * params.enldom;
+  const double D = interaction_radius(params);
   s.contact = D;
   s.contact_sq = D * D;
 

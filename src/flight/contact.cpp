@@ -8,6 +8,7 @@
 
 #include "motion/box_return.hpp"
 #include "collision/collision.hpp"
+#include "motion/encounters.hpp"
 #include "motion/events.hpp"
 #include "numerics/numerics.hpp"
 #include "numerics/random.hpp"
@@ -48,6 +49,9 @@ void elastic_sphere_collision(CopyState& state, const ParameterRecord& params, s
   const double M = params.m_w;
   const double m_p = params.m.element(p);
   const Vec3 J{((2 * f) * n[0]) / (M + m_p), ((2 * f) * n[1]) / (M + m_p), ((2 * f) * n[2]) / (M + m_p)};
+  // The relative velocity before the impulse, for the encounter record (read
+  // only; the contact is on the sphere of radius D).
+  const Vec3 g_in = relative_velocity(incoming, state.ion_vel);
 
   Vec3 v{incoming[0] - M * J[0], incoming[1] - M * J[1], incoming[2] - M * J[2]};
   const double speed = scaled_norm3(v.data());
@@ -61,6 +65,7 @@ void elastic_sphere_collision(CopyState& state, const ParameterRecord& params, s
   }
   set_gas_vector(state.gas_vel, j, v);
   for (int k = 0; k < 3; ++k) state.ion_vel[k] = state.ion_vel[k] + m_p * J[k];
+  if (state.record_encounters) record_encounter(state, g_in, relative_velocity(v, state.ion_vel));
 
   // Push the partner one contact distance along its new direction. A partner
   // that arrived at rest leaves at rest; it is pushed straight away from the

@@ -10,6 +10,7 @@
 #include "io/file_text.hpp"
 #include "io/json_results.hpp"
 #include "io/result_reader.hpp"
+#include "io/result_values.hpp"
 #include "io/whole_file.hpp"
 #include "quorvant/quorvant.hpp"
 
@@ -39,8 +40,20 @@ LoadedResults json_results_of(const nlohmann::json& file, const std::string& pat
   if (!file.is_object() || !file.contains("results") || !file["results"].is_object()) {
     reject_file(path, "no \"results\" object (is it a result file?)");
   }
+  LoadedResults loaded = json_arrays_of(file["results"], path);
+  // The encounter record stands beside the results, in their form.
+  if (file.contains(kEncounterTrackName)) {
+    nlohmann::json beside = nlohmann::json::object();
+    beside[kEncounterTrackName] = file[kEncounterTrackName];
+    LoadedResults record = json_arrays_of(beside, path);
+    loaded[kEncounterTrackName] = std::move(record[kEncounterTrackName]);
+  }
+  return loaded;
+}
+
+LoadedResults json_arrays_of(const nlohmann::json& arrays, const std::string& path) {
   LoadedResults loaded;
-  for (const auto& [name, entry] : file["results"].items()) {
+  for (const auto& [name, entry] : arrays.items()) {
     if (!entry.is_object() || !entry.contains("size") || !entry.contains("data") || !entry["size"].is_array() ||
         !entry["data"].is_array()) {
       reject_file(path, "result " + name + " needs \"size\" and \"data\" lists");

@@ -12,8 +12,8 @@ namespace quorvant {
 
 namespace {
 
-void append_result_json(std::string& out, const ResultValue& result) {
-  out += "    " + json_string(result.name) + ": {\"size\": [";
+void append_result_json(std::string& out, const ResultValue& result, const char* indent = "    ") {
+  out += indent + json_string(result.name) + ": {\"size\": [";
   for (std::size_t i = 0; i < result.dims.size(); ++i) {
     if (i > 0) out += ", ";
     out += std::to_string(result.dims[i]);
@@ -82,6 +82,11 @@ std::string format_results(const ParameterRecord& params, const ResultArrays& re
     append_result_json(out, values[i]);
   }
   out += "\n  }";
+  // The encounter record is no result: it stands beside them, written as one is.
+  if (const std::optional<ResultValue> encounters = encounter_track_value(results)) {
+    out += ",\n";
+    append_result_json(out, *encounters, "  ");
+  }
   if (part != nullptr) {
     // The parameter object, indented one level deeper.
     std::string inputs = part->inputs_json;

@@ -1,11 +1,13 @@
 // Result files as MAT-files read back through the MAT library.
 
 #include <cstdint>
+#include <vector>
 
 #include "io/file_errors.hpp"
 #include "io/mat_file.hpp"
 #include "io/mat_layout_check.hpp"
 #include "io/result_reader.hpp"
+#include "io/result_values.hpp"
 #include "quorvant/parameters.hpp"
 
 namespace quorvant {
@@ -15,7 +17,10 @@ LoadedResults read_mat_results(const std::string& path) {
   MatFile mat(Mat_Open(path.c_str(), MAT_ACC_RDONLY));
   if (!mat) reject_file(path, "cannot open the file as a MAT-file");
   LoadedResults loaded;
-  for (const char* name : kResultNames) {
+  // The results, and the encounter record when the file has it.
+  std::vector<const char*> names(kResultNames.begin(), kResultNames.end());
+  names.push_back(kEncounterTrackName);
+  for (const char* name : names) {
     MatVar var(Mat_VarRead(mat.get(), name));
     if (!var) continue;
     if (var->class_type != MAT_C_DOUBLE || var->isComplex || var->data_type != MAT_T_DOUBLE) {

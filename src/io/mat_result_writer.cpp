@@ -3,6 +3,7 @@
 #include "io/mat_result_writer.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "io/atomic_write.hpp"
@@ -51,6 +52,10 @@ void write_all(mat_t* mat, const std::string& path, const ParameterRecord& param
                const std::vector<NamedValue>& summary) {
   for (const ResultValue& result : result_values(params, results)) {
     write_variable(mat, double_variable(result.name, result.dims, result.data).get(), path, result.name);
+  }
+  if (const std::optional<ResultValue> encounters = encounter_track_value(results)) {
+    write_variable(mat, double_variable(encounters->name, encounters->dims, encounters->data).get(), path,
+                   encounters->name);
   }
   // Whether every copy finished, and which did (a run may have been stopped).
   std::vector<double> finished;

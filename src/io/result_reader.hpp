@@ -15,8 +15,9 @@ struct LoadedArray {
 };
 using LoadedResults = std::map<std::string, LoadedArray>;
 
-// The results present in a .json or .mat result file, by name. Failures
-// raise a HostError (kBadInputIdentifier) that names the file.
+// The results present in a .json or .mat result file, by name, with the
+// encounter record ("encounter_track") when the file has it. Failures raise
+// a HostError (kBadInputIdentifier) that names the file.
 LoadedResults read_result_file(const std::string& path);
 
 // The same for a file known to be of one format.

@@ -21,6 +21,12 @@ std::vector<ResultValue> result_values(const ParameterRecord& params, const Resu
   return values;
 }
 
+std::optional<ResultValue> encounter_track_value(const ResultArrays& results) {
+  const HostArray& track = results.encounter_track;
+  if (track.numel() == 0) return std::nullopt;
+  return ResultValue{kEncounterTrackName, track.dims(), track.data(), track.numel()};
+}
+
 std::vector<std::int64_t> finished_copy_numbers(const ResultArrays& results) {
   std::vector<std::int64_t> numbers;
   for (std::size_t k = 0; k < results.copy_finished.size(); ++k)

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "quorvant/parameters.hpp"
@@ -21,6 +22,15 @@ struct ResultValue {
 // in/out inputs of params, results 3 to 7 from results (3 to 6 only when the
 // run kept step histories).
 std::vector<ResultValue> result_values(const ParameterRecord& params, const ResultArrays& results);
+
+// The name under which result files hold ResultArrays::encounter_track, which
+// is no result: a JSON file as a member beside "results", a MAT-file as a
+// variable beside the results.
+inline constexpr const char* kEncounterTrackName = "encounter_track";
+
+// The encounter record as a result file writes it; nullopt when the run did
+// not keep it.
+std::optional<ResultValue> encounter_track_value(const ResultArrays& results);
 
 // The 1-based numbers of the copies that wrote their summary.
 std::vector<std::int64_t> finished_copy_numbers(const ResultArrays& results);

@@ -2,6 +2,8 @@
 
 #include "motion/encounters.hpp"
 
+#include <algorithm>
+
 #include "numerics/numerics.hpp"
 
 namespace quorvant {
@@ -15,6 +17,8 @@ void record_encounter(CopyState& state, const Vec3& g_in, const Vec3& g_out) {
   if (speed_in > 0 && speed_out > 0) {
     const double dot = (g_in[0] * g_out[0] + g_in[1] * g_out[1]) + g_in[2] * g_out[2];
     one_minus_cos = 1 - (dot / speed_in) / speed_out;
+    // Rounding can take the cosine a few ulps beyond +-1.
+    one_minus_cos = std::clamp(one_minus_cos, 0.0, 2.0);
   }
   state.encounters.count = state.encounters.count + 1;
   state.encounters.g2 = state.encounters.g2 + g2;

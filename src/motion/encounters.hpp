@@ -9,9 +9,16 @@
 
 namespace quorvant {
 
+// The relative velocity of a gas molecule with velocity gas to the ion with
+// velocity ion: gas minus ion.
+inline Vec3 relative_velocity(const Vec3& gas, const Vec3& ion) {
+  return Vec3{gas[0] - ion[0], gas[1] - ion[1], gas[2] - ion[2]};
+}
+
 // Adds one encounter with relative velocity (gas minus ion) g_in at entry
 // and g_out at exit to state.encounters, when the copy records them. A zero
-// relative velocity at entry or exit counts as no deflection.
+// relative velocity at entry or exit counts as no deflection; 1 - cos chi is
+// kept within [0, 2] against rounding.
 void record_encounter(CopyState& state, const Vec3& g_in, const Vec3& g_out);
 
 }  // namespace quorvant

@@ -31,6 +31,8 @@ void append_copies(CopyStore& store, const ParameterRecord& batch_params, const 
   append(store.step_time, batch_results.step_time.data(), S * B);
   append(store.carry, batch_results.carry_time.data(), B);
   if (batch_results.quat_track.numel() > 0) append(store.quat, batch_results.quat_track.data(), 4 * S * B);
+  if (batch_results.encounter_track.numel() > 0)
+    append(store.encounters, batch_results.encounter_track.data(), 3 * S * B);
   store.rotation = batch_results.rotation;
   store.finished.insert(store.finished.end(), batch_results.copy_finished.begin(), batch_results.copy_finished.end());
 }
@@ -55,13 +57,15 @@ GatheredRun gathered_run(const CopyStore& store, const ParameterRecord& inputs, 
   set_matrix_input(run.params, "collisionguest", MatrixValue{K, 1, store.collisions});
   // The batches keep every step's history.
   const bool orientation = static_cast<std::int64_t>(store.quat.size()) == 4 * S * K && K > 0;
-  size_result_arrays(run.results, storage, ResultSizes{S, K, 1, orientation});
+  const bool encounters = static_cast<std::int64_t>(store.encounters.size()) == 3 * S * K && K > 0;
+  size_result_arrays(run.results, storage, ResultSizes{S, K, 1, orientation, encounters});
   fill(run.results.vel_track, store.vel);
   fill(run.results.pos_track, store.pos);
   fill(run.results.omega_track, store.omega);
   fill(run.results.step_time, store.step_time);
   fill(run.results.carry_time, store.carry);
   if (orientation) fill(run.results.quat_track, store.quat);
+  if (encounters) fill(run.results.encounter_track, store.encounters);
   run.results.copy_finished = store.finished;
   run.results.rotation = store.rotation;
   return run;

@@ -21,6 +21,7 @@ struct CopyStore {
   std::vector<double> step_time;         // S per copy
   std::vector<double> carry;             // one per copy
   std::vector<double> quat;              // 4 S per copy, when the batches keep the orientation
+  std::vector<double> encounters;        // 3 S per copy, when the batches keep the encounter record
   RotationScheme rotation = RotationScheme::written;
   std::vector<std::uint8_t> finished;    // copy_finished
   std::int64_t copies() const { return static_cast<std::int64_t>(finished.size()); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "driver/result_arrays_sizing.hpp"
+#include "io/result_values.hpp"
 #include "numerics/fix_count.hpp"
 #include "quorvant/quorvant.hpp"
 #include "quorvant/result_file.hpp"
@@ -16,6 +17,8 @@ namespace quorvant {
 namespace {
 
 [[noreturn]] void refuse(const std::string& message) { host_raise_error(kBadInputIdentifier, "merge: " + message); }
+
+bool holds_encounters(const PartFile& part) { return part.results.count(kEncounterTrackName) != 0; }
 
 const LoadedArray& part_result(const PartFile& part, const char* name, const std::vector<std::int64_t>& dims) {
   const auto it = part.results.find(name);
@@ -74,6 +77,9 @@ void check_same_run(const std::vector<const PartFile*>& parts) {
     if (p->track_every != first.track_every) {
       refuse(p->path + " kept " + every_text(p->track_every) + ", " + first.path + " " +
              every_text(first.track_every) + "; run every part with the same step-history options");
+    }
+    if (holds_encounters(*p) != holds_encounters(first)) {
+      refuse(p->path + " and " + first.path + " do not both hold the encounter record (encounter_track)");
     }
   }
 }
@@ -154,7 +160,8 @@ MergedRun merge_parts(const std::vector<PartFile>& given, HostServices& storage)
 
   ResultArrays& results = merged.results;
   const bool orientation = !first.orientation.empty();
-  size_result_arrays(results, storage, ResultSizes{S, K, M, orientation});
+  const bool encounters = holds_encounters(first);
+  size_result_arrays(results, storage, ResultSizes{S, K, M, orientation, encounters});
   results.copy_finished.assign(static_cast<std::size_t>(K), 1);
   results.rotation = first.rotation;
   const char* track_names[] = {"vel_track", "pos_track", "omega_track", "step_time"};
@@ -179,6 +186,7 @@ MergedRun merge_parts(const std::vector<PartFile>& given, HostServices& storage)
       }
       quat = &it->second;
     }
+    const LoadedArray* encounter = encounters ? &part_result(*p, kEncounterTrackName, {3, S, n}) : nullptr;
     for (std::int64_t k : p->finished_copies) {
       if (owner[static_cast<std::size_t>(k - 1)] != p) continue;
       const std::int64_t slot = k - p->part.first_copy;  // 0-based
@@ -191,6 +199,10 @@ MergedRun merge_parts(const std::vector<PartFile>& given, HostServices& storage)
       }
       if (orientation) {
         std::copy_n(quat->data.begin() + 4 * S * slot, 4 * S, results.quat_track.data() + 4 * S * (k - 1));
+      }
+      if (encounters) {
+        std::copy_n(encounter->data.begin() + 3 * S * slot, 3 * S,
+                    results.encounter_track.data() + 3 * S * (k - 1));
       }
     }
   }

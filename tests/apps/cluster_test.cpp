@@ -248,6 +248,9 @@ TEST_F(ClusterTest, PartsMergeIntoThePlainRunsFileInEitherFormat) {
   EXPECT_EQ(part["part"]["copies"], 7);
   EXPECT_EQ(part["finished_copies"], json::parse("[1, 2, 3]"));
   EXPECT_EQ(read_json(b)["finished_copies"], json::parse("[4, 5, 6, 7]"));
+  // The parts carry their copies' encounter record, which the merge puts together.
+  ASSERT_TRUE(part.contains("encounter_track"));
+  EXPECT_EQ(part["encounter_track"]["size"][2], 3);
 
   const Outcome o = run(quorvant({"merge", b, a, "--output", merged, "--quiet"}), folder_);
   ASSERT_EQ(o.exit_code, 0) << o.err;
@@ -257,6 +260,7 @@ TEST_F(ClusterTest, PartsMergeIntoThePlainRunsFileInEitherFormat) {
   ASSERT_EQ(run(quorvant({"run", params_, "--output", plain_mat, "--quiet"}), folder_).exit_code, 0);
   ASSERT_EQ(run(quorvant({"merge", a, b, "--output", merged_mat, "--quiet"}), folder_).exit_code, 0);
   const LoadedResults want = read_result_file(plain_mat), got = read_result_file(merged_mat);
+  ASSERT_EQ(want.count("encounter_track"), 1u);
   ASSERT_EQ(got.size(), want.size());
   for (const auto& [name, array] : want) {
     EXPECT_EQ(got.at(name).dims, array.dims) << name;
@@ -361,6 +365,15 @@ TEST_F(ClusterTest, MergeRefusesPartsThatDoNotMakeOneRunNamingTheFault) {
   json other_copies = read_json(path("p47.json"));
   other_copies["part"]["copies"] = 8;
   std::ofstream(path("c47.json")) << other_copies.dump();
+  // A part without the encounter record (as written before runs kept it),
+  // and one whose record has another shape.
+  json without_record = read_json(path("p47.json"));
+  ASSERT_TRUE(without_record.contains("encounter_track"));
+  without_record.erase("encounter_track");
+  std::ofstream(path("e47.json")) << without_record.dump();
+  json reshaped = read_json(path("p47.json"));
+  reshaped["encounter_track"]["size"] = json::array({3, reshaped["encounter_track"]["size"][1].get<int>() * 4});
+  std::ofstream(path("r47.json")) << reshaped.dump();
   const struct {
     const char* what;
     std::vector<std::string> parts;
@@ -374,6 +387,9 @@ TEST_F(ClusterTest, MergeRefusesPartsThatDoNotMakeOneRunNamingTheFault) {
                                            path("p13.json") + " of 7"},
       {"thinned histories", {"p13", "t47"}, "kept one step in every 2"},
       {"no histories", {"p13", "n47"}, "kept no step histories"},
+      {"no encounter record", {"p13", "e47"}, path("e47.json") + " and " + path("p13.json") +
+                                                  " do not both hold the encounter record"},
+      {"a reshaped encounter record", {"p13", "r47"}, path("r47.json") + ": the result encounter_track is not 3x"},
       {"a whole run", {"p13", "plain"}, path("plain.json") + ": not a part of a split run"},
   };
   for (const auto& c : cases) {

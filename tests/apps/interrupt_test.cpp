@@ -125,6 +125,7 @@ class EarlyEnd : public ::testing::Test {
     const json& results = doc["results"];
     const json& drift = results["Particlevpar"]["data"];  // 4 x 3, column-major
     const std::int64_t S = results["step_time"]["size"][0].get<std::int64_t>();
+    ASSERT_TRUE(doc.contains("encounter_track"));
     for (int k = 1; k <= 4; ++k) {
       const bool finished = printed.count(k) != 0;
       for (int i = 0; i < 3; ++i) EXPECT_EQ(std::isfinite(number_of(drift[(k - 1) + 4 * i])), finished) << k;
@@ -132,6 +133,15 @@ class EarlyEnd : public ::testing::Test {
       const json& steps = results["step_time"]["data"];
       for (std::int64_t j = 0; j < S; ++j)
         EXPECT_EQ(std::isnan(number_of(steps[(k - 1) * S + j])), !finished) << k << " step " << j;
+      // The encounter record beside the results: a whole count of every step, NaN for a copy that did not finish.
+      const json& encounters = doc["encounter_track"]["data"];
+      for (std::int64_t j = 0; j < S; ++j) {
+        const double count = number_of(encounters[3 * ((k - 1) * S + j)]);
+        EXPECT_EQ(std::isnan(count), !finished) << k << " step " << j;
+        if (finished) {
+          EXPECT_EQ(count, std::trunc(count)) << k << " step " << j;
+        }
+      }
     }
   }
 

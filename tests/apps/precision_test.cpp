@@ -75,6 +75,9 @@ TEST_F(Precision, StopsAtTheFirstBatchThatReachesTheTargetWithTheCopiesOfAPlainR
   // console lines included.
   const json same = run_to_file({"run", plain(K), "--threads", "3"}, "plain.json");
   EXPECT_EQ(reached["results"], same["results"]);
+  // The batches' encounter records gathered as the plain run keeps its own.
+  ASSERT_TRUE(reached.contains("encounter_track"));
+  EXPECT_EQ(reached["encounter_track"], same["encounter_track"]);
   EXPECT_EQ(sorted_lines(reached["console"]), sorted_lines(same["console"]));
   for (const char* figure : {"drift_velocity", "drift_velocity_error", "cross_section", "cross_section_error"}) {
     EXPECT_EQ(summary[figure], same["summary"][figure]) << figure;

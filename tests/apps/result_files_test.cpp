@@ -61,7 +61,11 @@ ProgramOutcome ResultFiles::mat_run;
 TEST_F(ResultFiles, OctaveLoadsTheMatFileWithTheJsonResultsAndTheSummary) {
   ASSERT_EQ(json_run.exit_code, 0) << json_run.err;
   ASSERT_EQ(mat_run.exit_code, 0) << mat_run.err;
-  const json results = json::parse(read_file(*folder / "r.json"))["results"];
+  const json file = json::parse(read_file(*folder / "r.json"));
+  json results = file["results"];
+  // The encounter record beside the results is a variable of the MAT-file too.
+  ASSERT_TRUE(file.contains("encounter_track"));
+  results["encounter_track"] = file["encounter_track"];
   const json summary = json::parse(mat_run.out);  // --quiet leaves only the JSON summary on stdout
 
   // Octave prints every variable as "name rows cols ..." and its values.
@@ -94,8 +98,8 @@ TEST_F(ResultFiles, OctaveLoadsTheMatFileWithTheJsonResultsAndTheSummary) {
     }
   }
 
-  // The 7 results and the markers of a complete run.
-  ASSERT_EQ(loaded.size(), 9u);
+  // The 7 results, the encounter record and the markers of a complete run.
+  ASSERT_EQ(loaded.size(), 10u);
   EXPECT_EQ(loaded["complete"].second, (std::vector<double>{1}));
   EXPECT_EQ(loaded["finished_copies"].second, (std::vector<double>{1, 2, 3}));
   for (const auto& [name, entry] : results.items()) {

@@ -48,9 +48,16 @@ TEST(ElasticSphereCollision, HeadOnContactOfRestingIon) {
     const Vec3 partner{kMiddle[0] + kContact * e[0], kMiddle[1] + kContact * e[1], kMiddle[2] + kContact * e[2]};
     World w(kBox, {{partner, {-c.speed * e[0], -c.speed * e[1], -c.speed * e[2]}}, {{0.1e-6, 0.2e-6, 0.3e-6}, {7, 8, 9}}},
             kContact, kMiddle, {0, 0, 0}, m, M);
+    w.state.record_encounters = true;
     double next = w.state.events.event_time[0];
     double next_from_start = next;
     elastic_sphere_collision(w.state, w.params, 1, next, next_from_start);
+
+    // One encounter, turned right round: g^2 = speed^2 and 1 - cos chi = 2.
+    const double g2 = c.speed * c.speed;
+    EXPECT_EQ(w.state.encounters.count, 1);
+    EXPECT_NEAR(w.state.encounters.g2, g2, 1e-13 * g2);
+    EXPECT_NEAR(w.state.encounters.g2_transfer, 2 * g2, 1e-13 * g2);
 
     const double gain = -2 * m * c.speed / (M + m);
     const Vec3 v = w.gas_vel(1);

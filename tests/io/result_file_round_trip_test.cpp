@@ -1,19 +1,23 @@
 // Result files written and read back in both formats: every result with its
-// extents and every bit of its values.
+// extents and every bit of its values, with and without the encounter record
+// beside them.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/example_inputs.hpp"
+#include "analysis/summary_reader.hpp"
 #include "io/mat_result_writer.hpp"
 #include "io/result_format.hpp"
 #include "io/result_reader.hpp"
@@ -55,6 +59,32 @@ class ResultFileRoundTrip : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
+  // The encounter record of the run (3 x S x K): counts, sums and a NaN slice
+  // as an unfinished copy leaves it.
+  void add_encounter_track() {
+    results_.encounter_track = HostArray(host_, {3, 2, 2});
+    const double values[12] = {2, 1.0 / 3, 5e-324, 0, 0, 0, kNaN, kNaN, kNaN, 1, 1e300, 2e300};
+    std::copy(std::begin(values), std::end(values), results_.encounter_track.data());
+  }
+
+  // Writes r.json or r.mat and reads it back.
+  void write_and_check(const std::string& name) {
+    const std::string path = (folder_ / name).string();
+    if (result_format_for(path) == ResultFormat::json) {
+      write_result_file(path, owned_.record, results_, {"a line\n"});
+    } else {
+      write_mat_results(path, owned_.record, results_, {{"copies", 2}, {"mobility", kNaN}});
+    }
+    expect_every_result(read_result_file(path), name.c_str());
+    // The analysis reads the record from the file, or learns that it has none.
+    const std::optional<LoadedArray> record = read_encounter_track(path);
+    ASSERT_EQ(record.has_value(), results_.encounter_track.numel() > 0) << name;
+    if (record) {
+      EXPECT_EQ(record->dims, results_.encounter_track.dims()) << name;
+      EXPECT_EQ(bits(record->data.data(), record->data.size()), bits(results_.encounter_track.data(), 12)) << name;
+    }
+  }
+
   void expect_every_result(const LoadedResults& loaded, const char* format) {
     const ParameterRecord& p = owned_.record;
     const struct {
@@ -71,7 +101,14 @@ class ResultFileRoundTrip : public ::testing::Test {
         {"step_time", {2, 2}, results_.step_time.data(), 4},
         {"carry_time", {1, 2}, results_.carry_time.data(), 2},
     };
-    EXPECT_EQ(loaded.size(), std::size(expected)) << format;
+    const bool encounters = results_.encounter_track.numel() > 0;
+    EXPECT_EQ(loaded.size(), std::size(expected) + (encounters ? 1 : 0)) << format;
+    EXPECT_EQ(loaded.count("encounter_track"), encounters ? 1u : 0u) << format;
+    if (encounters) {
+      const LoadedArray& e = loaded.at("encounter_track");
+      EXPECT_EQ(e.dims, (std::vector<std::int64_t>{3, 2, 2})) << format;
+      EXPECT_EQ(bits(e.data.data(), e.data.size()), bits(results_.encounter_track.data(), 12)) << format;
+    }
     for (const auto& e : expected) {
       const auto found = loaded.find(e.name);
       ASSERT_NE(found, loaded.end()) << format << ": " << e.name;
@@ -87,17 +124,30 @@ class ResultFileRoundTrip : public ::testing::Test {
   ResultArrays results_;
 };
 
-TEST_F(ResultFileRoundTrip, JsonKeepsEveryResult) {
-  const std::string path = (folder_ / "r.json").string();
-  write_result_file(path, owned_.record, results_, {"a line\n"});
-  expect_every_result(read_result_file(path), "json");
-}
+TEST_F(ResultFileRoundTrip, JsonKeepsEveryResult) { write_and_check("r.json"); }
 
 TEST_F(ResultFileRoundTrip, MatFileKeepsEveryResult) {
-  const std::string path = (folder_ / "r.MAT").string();
-  ASSERT_EQ(result_format_for(path), ResultFormat::mat);
-  write_mat_results(path, owned_.record, results_, {{"copies", 2}, {"mobility", kNaN}});
-  expect_every_result(read_result_file(path), "mat");
+  ASSERT_EQ(result_format_for((folder_ / "r.MAT").string()), ResultFormat::mat);
+  write_and_check("r.MAT");
+}
+
+TEST_F(ResultFileRoundTrip, BothFormatsKeepTheEncounterRecordBesideTheResults) {
+  add_encounter_track();
+  write_and_check("r.json");
+  write_and_check("r.mat");
+}
+
+TEST_F(ResultFileRoundTrip, AnEncounterRecordOfAnotherShapeIsRefusedNamingTheFile) {
+  results_.encounter_track = HostArray(host_, {2, 2, 2});
+  const std::string path = (folder_ / "bad.json").string();
+  write_result_file(path, owned_.record, results_, {});
+  try {
+    read_encounter_track(path);
+    ADD_FAILURE() << "a 2 x S x K record was read";
+  } catch (const HostError& error) {
+    EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("encounter_track"), std::string::npos) << error.what();
+  }
 }
 
 TEST_F(ResultFileRoundTrip, AnUnknownExtensionIsNeitherWrittenNorRead) {

@@ -28,6 +28,9 @@ def test_results_equal_the_command_line(example, rotation, tmp_path):
     assert list(ours.summary) == list(cli_summary)
     assert ours.summary_text == cli_text
     assert ours.rotation == cli.rotation == rotation
+    # The encounter record beside the results, as the command line writes it.
+    assert ours.encounter_track.shape == (3,) + ours.vel_track.shape[1:]
+    assert same_bits(ours.encounter_track, cli.encounter_track)
     if example != "default":  # molecular mode: the orientation history the summary's T_rot comes from
         assert ours.quat_track.shape == (4,) + ours.vel_track.shape[1:]
         assert "rotational temperature T_rot" in ours.summary_text and "n/a" not in ours.summary_text
@@ -61,6 +64,7 @@ def test_saved_result_file_is_the_command_lines_byte_for_byte(extension, rotatio
     theirs = quorvant.load_results(tmp_path / f"cli.{other}")
     for name in quorvant.result_names:
         assert same_bits(again[name], theirs[name]), name
+    assert same_bits(again.encounter_track, theirs.encounter_track)
     # A MAT-file holds the summary's figures (null as NaN), not its words.
     mat_summary = again.summary if other == "mat" else back.summary
     json_summary = theirs.summary if other == "mat" else again.summary

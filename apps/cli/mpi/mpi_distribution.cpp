@@ -330,6 +330,10 @@ bool MpiDistribution::gather(OwnedParameters& batch, ResultArrays& results, Host
     if (!results.quat_track.dims().empty()) {
       send_doubles(results.quat_track.data(), static_cast<std::int64_t>(results.quat_track.numel()), 0);
     }
+    // And the encounter record likewise.
+    if (!results.encounter_track.dims().empty()) {
+      send_doubles(results.encounter_track.data(), static_cast<std::int64_t>(results.encounter_track.numel()), 0);
+    }
     gather_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return false;
   }
@@ -348,6 +352,8 @@ bool MpiDistribution::gather(OwnedParameters& batch, ResultArrays& results, Host
   all.rotation = results.rotation;
   const bool orientation = !results.quat_track.dims().empty();
   if (orientation) all.quat_track = HostArray(local, {4, steps, N});
+  const bool encounters = !results.encounter_track.dims().empty();
+  if (encounters) all.encounter_track = HostArray(local, {3, steps, N});
   std::vector<double> drift(static_cast<std::size_t>(3 * N));  // Particlevpar, N x 3
   std::vector<double> counts(static_cast<std::size_t>(N));     // collisionguest
   HostArray* whole_arrays[] = {&all.vel_track, &all.pos_track, &all.omega_track, &all.step_time};
@@ -366,6 +372,7 @@ bool MpiDistribution::gather(OwnedParameters& batch, ResultArrays& results, Host
     if (results.has_tracks())
       for (int a = 0; a < 4; ++a) std::copy_n(own[a]->data(), per_copy[a] * n, whole_arrays[a]->data());
     if (orientation) std::copy_n(results.quat_track.data(), 4 * steps * n, all.quat_track.data());
+    if (encounters) std::copy_n(results.encounter_track.data(), 3 * steps * n, all.encounter_track.data());
   }
   results = ResultArrays();  // rank 0's block is in place: free it before the others arrive
   std::vector<double> rows;
@@ -381,6 +388,7 @@ bool MpiDistribution::gather(OwnedParameters& batch, ResultArrays& results, Host
     if (all.has_tracks())
       for (int a = 0; a < 4; ++a) receive_doubles(whole_arrays[a]->data() + per_copy[a] * at, per_copy[a] * n, r);
     if (orientation) receive_doubles(all.quat_track.data() + 4 * steps * at, 4 * steps * n, r);
+    if (encounters) receive_doubles(all.encounter_track.data() + 3 * steps * at, 3 * steps * n, r);
   }
   set_scalar_input(batch, "threadc", static_cast<double>(N));
   set_matrix_input(batch, "Particlevpar", MatrixValue{N, 3, std::move(drift)});

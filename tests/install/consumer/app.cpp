@@ -28,7 +28,11 @@ int main(int argc, char** argv) {
 
     quorvant::ConsoleHost host(nullptr);
     quorvant::ResultArrays results;
-    quorvant::Quorvant(params.record, host, results);
+    // As the command line runs it: with the orientation and encounter records.
+    quorvant::SimulationOptions options;
+    options.record_orientation = true;
+    options.record_encounters = true;
+    quorvant::Quorvant(params.record, host, results, options);
     quorvant::write_result_file(argv[3], params.record, results, host.lines_in_copy_order());
 
     // Particlevpar: each copy's mean velocity (K x 3); the field is along +x.
