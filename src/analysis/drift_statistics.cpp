@@ -24,19 +24,31 @@ double sample_variance(const std::vector<double>& values, double mean) {
 
 }  // namespace
 
-CopyDrift copy_drift(const double* x_along_field, const double* step_time, std::int64_t steps, const BurnIn& burn_in) {
-  CopyDrift c;
+BurnInCut burn_in_cut(const double* step_time, std::int64_t steps, const BurnIn& burn_in) {
+  BurnInCut c;
   c.simulated_time = blocked_sum(step_time, steps);
   const double cut = std::isnan(burn_in.time) ? burn_in.fraction * c.simulated_time : burn_in.time;
-  // The first step whose end reaches the cut (0: nothing is cut).
-  std::int64_t first = 0;
   double elapsed = 0;
-  while (first < steps && elapsed < cut) elapsed += step_time[first++];
-  c.burn_in_time = elapsed;
+  while (c.first_step < steps && elapsed < cut) elapsed += step_time[c.first_step++];
+  c.time = elapsed;
+  return c;
+}
+
+StepBatch step_batch(const BurnInCut& cut, std::int64_t steps, std::int64_t b) {
+  const std::int64_t left = steps - cut.first_step;
+  return {cut.first_step + (b * left) / kBatchesPerCopy, cut.first_step + ((b + 1) * left) / kBatchesPerCopy};
+}
+
+CopyDrift copy_drift(const double* x_along_field, const double* step_time, std::int64_t steps, const BurnIn& burn_in) {
+  const BurnInCut cut = burn_in_cut(step_time, steps, burn_in);
+  CopyDrift c;
+  c.simulated_time = cut.simulated_time;
+  c.burn_in_time = cut.time;
+  const std::int64_t first = cut.first_step;
   const double x_cut = first > 0 ? x_along_field[3 * (first - 1)] : 0.0;
   // The cut is summed step by step, the copy's time in blocks: when the cut
   // takes every step their difference is a rounding residue, not time left.
-  const double time_left = c.simulated_time - elapsed;
+  const double time_left = c.simulated_time - cut.time;
   c.velocity = first < steps && time_left > 0 ? (x_along_field[3 * (steps - 1)] - x_cut) / time_left : kNaN;
 
   const std::int64_t left = steps - first;
@@ -46,15 +58,14 @@ CopyDrift copy_drift(const double* x_along_field, const double* step_time, std::
   }
   std::vector<double> batch_velocity(static_cast<std::size_t>(kBatchesPerCopy));
   for (std::int64_t b = 0; b < kBatchesPerCopy; ++b) {
-    const std::int64_t begin = first + (b * left) / kBatchesPerCopy;  // steps begin+1 .. end
-    const std::int64_t end = first + ((b + 1) * left) / kBatchesPerCopy;
-    const double dt = blocked_sum(step_time + begin, end - begin);
-    const double x0 = begin > 0 ? x_along_field[3 * (begin - 1)] : 0.0;
+    const StepBatch batch = step_batch(cut, steps, b);  // steps begin+1 .. end
+    const double dt = blocked_sum(step_time + batch.begin, batch.end - batch.begin);
+    const double x0 = batch.begin > 0 ? x_along_field[3 * (batch.begin - 1)] : 0.0;
     if (!(dt > 0)) {
       c.batch_variance = kNaN;
       return c;
     }
-    batch_velocity[static_cast<std::size_t>(b)] = (x_along_field[3 * (end - 1)] - x0) / dt;
+    batch_velocity[static_cast<std::size_t>(b)] = (x_along_field[3 * (batch.end - 1)] - x0) / dt;
   }
   const double mean = blocked_sum(batch_velocity.data(), kBatchesPerCopy) / static_cast<double>(kBatchesPerCopy);
   c.batch_variance = sample_variance(batch_velocity, mean) / static_cast<double>(kBatchesPerCopy);
@@ -64,12 +75,22 @@ CopyDrift copy_drift(const double* x_along_field, const double* step_time, std::
 MeanEstimate estimate_mean(const std::vector<CopyDrift>& copies) {
   std::vector<double> v;
   std::vector<double> batch;
-  bool every_batch = true;
   for (const CopyDrift& c : copies) {
-    if (!std::isfinite(c.velocity)) continue;
     v.push_back(c.velocity);
     batch.push_back(c.batch_variance);
-    every_batch = every_batch && std::isfinite(c.batch_variance);
+  }
+  return estimate_mean(v, batch);
+}
+
+MeanEstimate estimate_mean(const std::vector<double>& values, const std::vector<double>& batch_variances) {
+  std::vector<double> v;
+  std::vector<double> batch;
+  bool every_batch = true;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!std::isfinite(values[i])) continue;
+    v.push_back(values[i]);
+    batch.push_back(batch_variances[i]);
+    every_batch = every_batch && std::isfinite(batch_variances[i]);
   }
   MeanEstimate e;
   e.samples = static_cast<std::int64_t>(v.size());

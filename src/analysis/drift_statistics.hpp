@@ -25,6 +25,25 @@ struct BurnIn {
   double time = std::numeric_limits<double>::quiet_NaN();
 };
 
+// Where the burn-in cuts a copy of S steps: steps first_step + 1 .. S are
+// kept (first_step = 0: nothing is cut). Every estimate from a copy's steps
+// (the drift velocity, the encounters) takes this one cut.
+struct BurnInCut {
+  double simulated_time = 0;   // sum of the step times (blocked_sum), s
+  std::int64_t first_step = 0; // the first step whose end reaches the burn-in (0: none)
+  double time = 0;             // the end of that step, the step times summed one by one, s
+};
+// step_time[j - 1] is the time of step j.
+BurnInCut burn_in_cut(const double* step_time, std::int64_t steps, const BurnIn& burn_in);
+
+// Batch b (0 .. kBatchesPerCopy - 1) of the steps a cut keeps: steps
+// begin + 1 .. end, of (nearly) equal counts.
+struct StepBatch {
+  std::int64_t begin = 0;
+  std::int64_t end = 0;
+};
+StepBatch step_batch(const BurnInCut& cut, std::int64_t steps, std::int64_t b);
+
 struct CopyDrift {
   double simulated_time = 0;  // sum of the step times, s
   double burn_in_time = 0;    // the time cut: the end of the first step that reaches the burn-in, s
@@ -48,6 +67,9 @@ struct MeanEstimate {
   double batch_error = 0;    // sqrt(sum of the copies' batch variances) / n; NaN for n < 2 or a copy without one
 };
 MeanEstimate estimate_mean(const std::vector<CopyDrift>& copies);
+// The same for any per-copy figure: values[i] with the batch-means variance
+// batch_variances[i] (the same length); non-finite values are left out.
+MeanEstimate estimate_mean(const std::vector<double>& values, const std::vector<double>& batch_variances);
 
 // The 97.5% quantile of Student's t distribution with `dof` degrees of
 // freedom (exact table to 30, a series in 1/dof beyond); NaN for dof < 1.
