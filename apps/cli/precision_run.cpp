@@ -32,6 +32,7 @@ int run_to_precision(const RunOptions& options, double precision, std::optional<
   target.max_copies = options.max_copies;
   target.batch_size = 2 * std::max<std::int64_t>(threads, 1);
   target.burn_in = summary_burn_in(summary_settings);
+  target.figure = precision_figure_named(options.precision_of).value_or(PrecisionFigure::automatic);
   const std::int64_t steps = fix_count(inputs.record.ttotal);
   const SimulationOptions simulation = simulation_options(options);
   PrecisionRun run = run_batches_to_precision(

@@ -89,6 +89,12 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
       ->check(CLI::Range(kPrecisionMinCopies, static_cast<std::int64_t>(1000000)))
       ->needs(precision)
       ->capture_default_str();
+  run->add_option("--precision-of", options.precision_of,
+                  "With --precision: the cross section whose relative error is the target, drift (Mason-Schamp, "
+                  "from the drift velocity) or encounters (from the ion-gas encounters); default: encounters "
+                  "where the run records them, else drift")
+      ->check(CLI::IsMember({"drift", "encounters"}))
+      ->needs(precision);
   run->add_option("--rotation", options.rotation,
                   "Rotation scheme of the molecular ion, " + choice_list(rotation_scheme_names()) +
                       ": written is the model's own (the default), conserving keeps the free rotor's energy and "

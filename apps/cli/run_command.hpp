@@ -1,7 +1,8 @@
 #pragma once
 // `quorvant run [PARAMS.json] [--output OUT.(json|mat)] [--threads N]
 //               [--progress | --quiet] [--summary text|json|none]
-//               [--charge Z] [--burn-in NS] [--precision P [--max-copies N]]
+//               [--charge Z] [--burn-in NS]
+//               [--precision P [--max-copies N] [--precision-of drift|encounters]]
 //               [--rotation written|conserving]
 //               [--copies A:B] [--no-tracks | --tracks-every M]`.
 
@@ -31,6 +32,7 @@ struct RunOptions {
   double burn_in_ns = -1;       // below 0: the default share of each copy's time
   std::string precision;        // empty: run fix(threadc) copies; else "1%" or "0.01"
   std::int64_t max_copies = kDefaultMaxCopies;
+  std::string precision_of;     // drift or encounters; empty: the encounters' where the run records them
   std::string rotation = rotation_scheme_name(RotationScheme::written);  // a name of rotation_scheme_names()
   std::string copies;             // "A:B" (or "A"): run only copies A..B, a part for merge; empty: all
   bool no_tracks = false;         // keep no step histories (results 3 to 6)

@@ -3,8 +3,10 @@
 #include "runs/precision_loop.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
+#include "analysis/encounter_estimator.hpp"
 #include "numerics/fix_count.hpp"
 #include "runs/run_limits.hpp"
 
@@ -30,10 +32,25 @@ void add_drifts(std::vector<CopyDrift>& drifts, const CopyStore& store, const Bu
   }
 }
 
-Estimate drift_velocity(const std::vector<CopyDrift>& drifts) {
-  const MeanEstimate v = estimate_mean(drifts);
-  return {v.mean, v.standard_error, v.ci95, v.batch_error};
+// Whether every copy of the store has its encounter record.
+bool has_encounters(const CopyStore& store) {
+  const std::int64_t S = store.steps;
+  const std::int64_t K = store.copies();
+  return K > 0 && store.encounters.size() == static_cast<std::size_t>(3 * S * K) &&
+         store.step_time.size() == static_cast<std::size_t>(S * K);
 }
+
+// The encounters of the copies that joined the store since the last call.
+void add_encounters(std::vector<CopyEncounters>& encounters, const CopyStore& store, const BurnIn& burn_in) {
+  const std::int64_t S = store.steps;
+  for (std::int64_t k = static_cast<std::int64_t>(encounters.size()); k < store.copies(); ++k) {
+    const double* track = S > 0 ? store.encounters.data() + 3 * S * k : nullptr;
+    const double* dt = S > 0 ? store.step_time.data() + S * k : nullptr;
+    encounters.push_back(copy_encounters(track, dt, S, burn_in));
+  }
+}
+
+Estimate as_estimate(const MeanEstimate& e) { return {e.mean, e.standard_error, e.ci95, e.batch_error}; }
 
 }  // namespace
 
@@ -46,7 +63,8 @@ bool precision_seeds_depend_on_bound(const ParameterRecord& inputs, std::int64_t
 }
 
 // The error is that of the summary of all the copies so far, from their
-// drifts kept batch by batch (the run is gathered once, at the end). Copy k
+// drifts or their encounters kept batch by batch (the run is gathered once,
+// at the end). Copy k
 // is the copy k of a plain run: the seed base is that of the copy bound,
 // which equals that of any copy count except for the few seeds whose base
 // lies within the bound of the top of the seed range.
@@ -59,6 +77,7 @@ PrecisionRun run_batches_to_precision(const ParameterRecord& inputs, const Preci
   PrecisionRun run;
   run.store.steps = fix_count(inputs.ttotal);
   std::vector<CopyDrift> drifts;
+  std::vector<CopyEncounters> encounters;
   for (std::int64_t first = 1; first <= max_copies;) {
     const std::int64_t count = std::min(batch_size, max_copies - first + 1);
     size_batch(batch, count);
@@ -70,12 +89,27 @@ PrecisionRun run_batches_to_precision(const ParameterRecord& inputs, const Preci
       run.failure = std::current_exception();
     }
     if (!results.copy_finished.empty()) append_copies(run.store, batch.record, results);
+    if (first == 1) {
+      // The first batch tells whether the run keeps the encounter record.
+      run.figure = settled_precision_figure(target.figure, has_encounters(run.store));
+      if (run.figure == PrecisionFigure::encounters && !has_encounters(run.store)) {
+        throw std::invalid_argument(
+            "the precision of the cross section from the encounters was asked, but the run keeps no encounter "
+            "record; aim at the drift's instead");
+      }
+    }
     first += count;
     if (run.failure) break;
-    add_drifts(drifts, run.store, target.burn_in);
-    if (run.store.copies() >= kPrecisionMinCopies && relative_error_of(drift_velocity(drifts)) <= target.precision) {
-      break;
+    double relative_error = 0;
+    if (run.figure == PrecisionFigure::encounters) {
+      add_encounters(encounters, run.store, target.burn_in);
+      // The estimate's factor mu pi R^2 / (4 kB T) leaves its relative error as it is.
+      relative_error = relative_error_of(as_estimate(mean_momentum_transfer(encounters)));
+    } else {
+      add_drifts(drifts, run.store, target.burn_in);
+      relative_error = relative_error_of(as_estimate(estimate_mean(drifts)));
     }
+    if (run.store.copies() >= kPrecisionMinCopies && relative_error <= target.precision) break;
   }
   return run;
 }
