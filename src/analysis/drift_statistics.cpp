@@ -2,6 +2,7 @@
 
 #include "analysis/drift_statistics.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "numerics/numerics.hpp"
@@ -104,6 +105,11 @@ MeanEstimate estimate_mean(const std::vector<double>& values, const std::vector<
   e.ci95 = student_t_975(e.samples - 1) * e.standard_error;
   e.batch_error = every_batch ? std::sqrt(blocked_sum(batch.data(), e.samples)) / n : kNaN;
   return e;
+}
+
+double relative_error_of(const MeanEstimate& e) {
+  const double larger_error = std::isnan(e.batch_error) ? e.standard_error : std::max(e.standard_error, e.batch_error);
+  return larger_error / std::fabs(e.mean);
 }
 
 double student_t_975(std::int64_t dof) {

@@ -71,6 +71,10 @@ MeanEstimate estimate_mean(const std::vector<CopyDrift>& copies);
 // batch_variances[i] (the same length); non-finite values are left out.
 MeanEstimate estimate_mean(const std::vector<double>& values, const std::vector<double>& batch_variances);
 
+// The relative error of a mean: the larger of its standard error between the
+// copies and its batch-means error (that one when it is defined), over |mean|.
+double relative_error_of(const MeanEstimate& e);
+
 // The 97.5% quantile of Student's t distribution with `dof` degrees of
 // freedom (exact table to 30, a series in 1/dof beyond); NaN for dof < 1.
 double student_t_975(std::int64_t dof);

@@ -50,8 +50,6 @@ void add_encounters(std::vector<CopyEncounters>& encounters, const CopyStore& st
   }
 }
 
-Estimate as_estimate(const MeanEstimate& e) { return {e.mean, e.standard_error, e.ci95, e.batch_error}; }
-
 }  // namespace
 
 double precision_seed_base(const ParameterRecord& inputs, std::int64_t max_copies) {
@@ -104,10 +102,10 @@ PrecisionRun run_batches_to_precision(const ParameterRecord& inputs, const Preci
     if (run.figure == PrecisionFigure::encounters) {
       add_encounters(encounters, run.store, target.burn_in);
       // The estimate's factor mu pi R^2 / (4 kB T) leaves its relative error as it is.
-      relative_error = relative_error_of(as_estimate(mean_momentum_transfer(encounters)));
+      relative_error = relative_error_of(mean_momentum_transfer(encounters));
     } else {
       add_drifts(drifts, run.store, target.burn_in);
-      relative_error = relative_error_of(as_estimate(estimate_mean(drifts)));
+      relative_error = relative_error_of(estimate_mean(drifts));
     }
     if (run.store.copies() >= kPrecisionMinCopies && relative_error <= target.precision) break;
   }

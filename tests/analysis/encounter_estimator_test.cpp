@@ -6,7 +6,11 @@
 
 #include "analysis/encounter_estimator.hpp"
 
+#include <gmock/gmock.h>
+
 #include <gtest/gtest.h>
+
+#include "analysis/encounter_check.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -231,6 +235,37 @@ TEST(EncounterEstimator, TheBurnInAndTheBatchesAreThoseOfTheDrift) {
   EXPECT_EQ(e.cross_section.standard_error, 0);
   EXPECT_DOUBLE_EQ(e.encounter_temperature.mean, reduced_mass * 4 / (4 * kB));
   EXPECT_EQ(mean_momentum_transfer({c, none}).samples, 1);
+}
+
+// The check of the drift's cross section against the encounters': the
+// ratio's error combines the two relative errors; a ratio more than 3 of
+// them from 1 is reported with the likely causes and the figures behind them.
+TEST(EncounterEstimator, TheCheckAgainstTheDriftWarnsBeyondThreeCombinedErrors) {
+  const CrossSectionRatio r = cross_section_ratio(110, 0.03, 100, 0.04);
+  EXPECT_DOUBLE_EQ(r.ratio, 1.1);
+  EXPECT_DOUBLE_EQ(r.error, 1.1 * 0.05);
+  struct Case {
+    const char* name;
+    CrossSectionRatio ratio;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"within 3 errors", {1.029, 0.01}, false},
+      {"below, within", {0.971, 0.01}, false},
+      {"beyond 3 errors", {1.031, 0.01}, true},
+      {"below, beyond", {0.969, 0.01}, true},
+      {"no drift figure (travelling wave)", {std::nan(""), std::nan("")}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string w = cross_section_check_warning(CrossSectionCheck{c.ratio, 0.12, 9.5e-10, 3456});
+    EXPECT_EQ(!w.empty(), c.warned) << w;
+    if (!c.warned) continue;
+    for (const char* cause : {"field heating (T_eff is 12% above T", "too small an interaction sphere (R = 9.5 A",
+                              "practdist", "too few encounters (3456 per copy)"}) {
+      EXPECT_THAT(w, ::testing::HasSubstr(cause));
+    }
+  }
 }
 
 }  // namespace
