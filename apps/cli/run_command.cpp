@@ -15,6 +15,7 @@
 #include <new>
 #include <optional>
 
+#include "analysis/precision_figure.hpp"
 #include "runs/copy_batches.hpp"
 #include "study/default_example.hpp"
 #include "io/output_folder.hpp"
@@ -90,10 +91,11 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
       ->needs(precision)
       ->capture_default_str();
   run->add_option("--precision-of", options.precision_of,
-                  "With --precision: the cross section whose relative error is the target, drift (Mason-Schamp, "
-                  "from the drift velocity) or encounters (from the ion-gas encounters); default: encounters "
-                  "where the run records them, else drift")
-      ->check(CLI::IsMember({"drift", "encounters"}))
+                  "With --precision: the cross section whose relative error is the target, " +
+                      choice_list(precision_figure_names()) +
+                      ": drift is Mason-Schamp's from the drift velocity, encounters the one from the ion-gas "
+                      "encounters; default: encounters where the run records them, else drift")
+      ->check(choice_check(precision_figure_names(), precision_figure_from_name))
       ->needs(precision);
   run->add_option("--rotation", options.rotation,
                   "Rotation scheme of the molecular ion, " + choice_list(rotation_scheme_names()) +

@@ -2,7 +2,17 @@
 
 #include "analysis/precision_figure.hpp"
 
+#include <array>
+#include <cstddef>
+
 namespace quorvant {
+
+namespace {
+
+// In the order of PrecisionFigure, the choosable ones.
+constexpr std::array<const char*, 2> kFigureNames = {"drift", "encounters"};
+
+}  // namespace
 
 PrecisionFigure settled_precision_figure(PrecisionFigure asked, bool has_encounters) {
   if (asked != PrecisionFigure::automatic) return asked;
@@ -10,22 +20,17 @@ PrecisionFigure settled_precision_figure(PrecisionFigure asked, bool has_encount
 }
 
 const char* precision_figure_name(PrecisionFigure figure) {
-  switch (figure) {
-    case PrecisionFigure::drift:
-      return "drift";
-    case PrecisionFigure::encounters:
-      return "encounters";
-    case PrecisionFigure::automatic:
-      break;
-  }
-  return "automatic";
+  const auto i = static_cast<std::size_t>(figure);
+  return i < kFigureNames.size() ? kFigureNames[i] : "automatic";
 }
 
-std::optional<PrecisionFigure> precision_figure_named(const std::string& name) {
-  for (const PrecisionFigure f : {PrecisionFigure::automatic, PrecisionFigure::drift, PrecisionFigure::encounters}) {
-    if (name == precision_figure_name(f)) return f;
+std::optional<PrecisionFigure> precision_figure_from_name(std::string_view name) {
+  for (std::size_t i = 0; i < kFigureNames.size(); ++i) {
+    if (name == kFigureNames[i]) return static_cast<PrecisionFigure>(i);
   }
   return std::nullopt;
 }
+
+std::span<const char* const> precision_figure_names() { return kFigureNames; }
 
 }  // namespace quorvant
