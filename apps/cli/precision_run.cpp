@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "cli/choice_option.hpp"
 #include "cli/run_report.hpp"
 #include "runs/precision_loop.hpp"
 #include "runs/progress.hpp"
@@ -33,10 +32,7 @@ int run_to_precision(const RunOptions& options, double precision, std::optional<
   target.max_copies = options.max_copies;
   target.batch_size = 2 * std::max<std::int64_t>(threads, 1);
   target.burn_in = summary_burn_in(summary_settings);
-  target.figure = options.precision_of.empty()
-                      ? PrecisionFigure::automatic
-                      : chosen(precision_figure_from_name, options.precision_of, "--precision-of",
-                               precision_figure_names());
+  target.figure = summary_settings.precision_figure;
   const std::int64_t steps = fix_count(inputs.record.ttotal);
   const SimulationOptions simulation = simulation_options(options);
   PrecisionRun run = run_batches_to_precision(

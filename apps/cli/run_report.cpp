@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "analysis/partial_results.hpp"
+#include "analysis/precision_figure.hpp"
+#include "cli/choice_option.hpp"
 #include "cli/signals.hpp"
 #include "io/mat_result_writer.hpp"
 #include "io/result_values.hpp"
@@ -21,6 +23,10 @@ SummaryOptions summary_options(const RunOptions& options, double precision) {
   s.charge = options.charge;
   if (options.burn_in_ns >= 0) s.burn_in_ns = options.burn_in_ns;
   s.precision_target = precision;
+  if (!options.precision_of.empty()) {
+    s.precision_figure =
+        chosen(precision_figure_from_name, options.precision_of, "--precision-of", precision_figure_names());
+  }
   return s;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/encounter_check.hpp"
 #include "analysis/figure_text.hpp"
 #include "driver/gas_box.hpp"
 #include "motion/modes.hpp"
@@ -53,6 +54,37 @@ Estimate scaled(const Estimate& e, double factor) {
   return {e.value * factor, e.error * f, e.ci95 * f, e.batch_error * f};
 }
 
+// The figures from the encounters and their check against the drift's
+// cross section, when the run kept the encounter record.
+void add_encounter_figures(PhysicalSummary& s, const ParameterRecord& params, const ResultArrays& results,
+                           const BurnIn& burn_in) {
+  s.encounters_recorded = has_encounter_record(params, results);
+  if (!s.encounters_recorded) return;
+  const EncounterEstimate e = encounter_estimate(params, results, burn_in, s.reduced_mass, s.effective_temperature);
+  const MeanEstimate& omega = e.cross_section;
+  const MeanEstimate& t_enc = e.encounter_temperature;
+  s.interaction_radius = e.radius * 1e10;
+  s.encounter_copies = omega.samples;
+  s.encounters_per_copy = e.encounters_per_copy;
+  s.encounter_cross_section = {omega.mean * 1e20, omega.standard_error * 1e20, omega.ci95 * 1e20,
+                               omega.batch_error * 1e20};
+  s.encounter_relative_error = relative_error_of(omega);
+  s.encounter_temperature = {t_enc.mean, t_enc.standard_error, t_enc.ci95, t_enc.batch_error};
+  if (omega.samples < s.copies) {
+    s.warnings.push_back(std::to_string(s.copies - omega.samples) + " of " + std::to_string(s.copies) +
+                         " copies have no encounter after the burn-in and are left out of the cross section from "
+                         "the encounters");
+  }
+  if (!s.constant_field) return;
+  const CrossSectionRatio r = cross_section_ratio(s.cross_section.value, s.relative_error,
+                                                  s.encounter_cross_section.value, s.encounter_relative_error);
+  s.cross_section_ratio = r.ratio;
+  s.cross_section_ratio_error = r.error;
+  const std::string warning =
+      cross_section_check_warning(CrossSectionCheck{r, s.field_heating, e.radius, s.encounters_per_copy});
+  if (!warning.empty()) s.warnings.push_back(warning);
+}
+
 }  // namespace
 
 double mason_schamp_cross_section(double mobility, int charge, double number_density, double reduced_mass,
@@ -69,8 +101,7 @@ BurnIn summary_burn_in(const SummaryOptions& options) {
 }
 
 double relative_error_of(const Estimate& v) {
-  const double larger_error = std::isnan(v.batch_error) ? v.error : std::max(v.error, v.batch_error);
-  return larger_error / std::fabs(v.value);
+  return relative_error_of(MeanEstimate{0, v.value, v.error, v.ci95, v.batch_error});
 }
 
 PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArrays& results,
@@ -173,11 +204,16 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
     s.warnings.push_back(w);
   }
 
+  add_encounter_figures(s, params, results, burn_in);
+
   s.precision_target = options.precision_target;
-  if (!std::isnan(s.precision_target) && !(s.relative_error <= s.precision_target)) {
-    s.warnings.push_back("the precision asked, " + figure_text("%.3g", 100 * s.precision_target) +
-                         "% on the cross section, was not reached: " + figure_text("%.3g", 100 * s.relative_error) +
-                         "% with " + std::to_string(K) + " copies");
+  s.precision_figure = settled_precision_figure(options.precision_figure, s.encounters_recorded);
+  const bool on_encounters = s.precision_figure == PrecisionFigure::encounters;
+  const double aimed_error = on_encounters ? s.encounter_relative_error : s.relative_error;
+  if (!std::isnan(s.precision_target) && !(aimed_error <= s.precision_target)) {
+    s.warnings.push_back("the precision asked, " + figure_text("%.3g", 100 * s.precision_target) + "% on the cross section" +
+                         (on_encounters ? " from the encounters" : "") + ", was not reached: " +
+                         figure_text("%.3g", 100 * aimed_error) + "% with " + std::to_string(K) + " copies");
   }
   s.rotation = rotational_temperature(params, results);
   s.rotation.effective_temperature = s.effective_temperature;

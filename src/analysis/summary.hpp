@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis/drift_statistics.hpp"
+#include "analysis/precision_figure.hpp"
 #include "analysis/rotational_temperature.hpp"
 #include "numerics/constants.hpp"
 #include "quorvant/parameters.hpp"
@@ -42,6 +43,9 @@ struct SummaryOptions {
   double burn_in_ns = kNotANumber;         // a fixed burn-in per copy; NaN: kDefaultBurnInFraction
   int charge = 0;                          // 0: from the atom table
   double precision_target = kNotANumber;   // relative error asked of the cross section (0.01 = 1%); NaN: none
+  // The cross section the target applies to; automatic: the encounters'
+  // where the run kept the encounter record, else the drift's.
+  PrecisionFigure precision_figure = PrecisionFigure::automatic;
 };
 
 // A figure with its uncertainties (NaN where they are not defined).
@@ -77,6 +81,18 @@ struct PhysicalSummary {
   Estimate cross_section;             // Mason-Schamp, angstrom^2
   double relative_error = kNotANumber;  // of the cross section: the larger of its two standard errors over it
   double precision_target = kNotANumber;
+  PrecisionFigure precision_figure = PrecisionFigure::drift;  // the cross section the target applies to
+  // From the encounters (docs/summary.md), set when the run kept the
+  // encounter record of every copy and step (NaN otherwise).
+  bool encounters_recorded = false;
+  double interaction_radius = kNotANumber;     // R, angstrom
+  std::int64_t encounter_copies = 0;           // copies with encounters after the burn-in
+  double encounters_per_copy = kNotANumber;    // after the burn-in
+  Estimate encounter_cross_section;            // Omega(1,1) at T_eff, angstrom^2
+  double encounter_relative_error = kNotANumber;  // the larger of its two standard errors over it
+  Estimate encounter_temperature;              // T_enc = mu <g^2> / (4 kB), K
+  double cross_section_ratio = kNotANumber;    // cross_section / encounter_cross_section (constant field)
+  double cross_section_ratio_error = kNotANumber;  // combined, the two relative errors taken as independent
   double effective_temperature = kNotANumber;  // Wannier, K
   double drift_to_thermal_speed = kNotANumber; // v / sqrt(3 kB T / m_gas)
   double field_heating = kNotANumber;          // (T_eff - T) / T
@@ -121,6 +137,7 @@ enum class ErrorForms {
 enum class Listed {
   always,
   conserving_rotation,  // only after a molecular-mode run with the conserving rotation scheme
+  encounters,           // only when the run kept the encounter record
 };
 
 struct FigureSpec {
@@ -158,7 +175,9 @@ struct SummaryFigure {
 };
 // Every figure in the order of the table ("copies" first); an estimate gives
 // four: NAME, NAME_error, NAME_ci95 and NAME_batch_error. The field-derived
-// figures are NaN when the field is not constant. After a molecular-mode run
+// figures are NaN when the field is not constant. The figures from the
+// encounters are there when the run kept the encounter record (a run
+// without it has its summary as it always was). After a molecular-mode run
 // with the conserving rotation scheme the rotational temperature and its
 // error come last (a run with the written scheme has its summary as it
 // always was; the text form gives its rotational temperature).
@@ -174,7 +193,8 @@ std::string burn_in_text(const PhysicalSummary& summary);
 std::string format_summary_text(const PhysicalSummary& summary);
 // One JSON object on one line, ending in a newline: the figures (NaN and
 // infinities as null), "constant_field", "charge_source", "burn_in",
-// "warnings" and, after the conserving rotation scheme, "rotation_scheme".
+// "warnings", with a precision target "precision_of" (the cross section it
+// applies to) and, after the conserving rotation scheme, "rotation_scheme".
 std::string format_summary_json(const PhysicalSummary& summary);
 
 }  // namespace quorvant

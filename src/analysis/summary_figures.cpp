@@ -36,12 +36,38 @@ std::string charge_text(const FigureSpec& f, const S& s) {
 
 std::string burn_in_line(const FigureSpec&, const S& s) { return burn_in_text(s); }
 
+// The note of a run to precision on the relative error its target applies to.
+std::string asked_note(const S& s, double relative_error) {
+  return " (asked: " + figure_text("%.3g", 100 * s.precision_target) + "%, " +
+         (relative_error <= s.precision_target ? "reached)" : "not reached)");
+}
+
+// The encounters' relative error in percent, with the target of a run to
+// precision when it applies to it.
+std::string encounter_relative_error_text(const FigureSpec& f, const S& s) {
+  const double e = s.encounter_relative_error;
+  std::string text = figure_text(f.format, 100 * e) + (std::isnan(e) ? "" : "%");
+  if (!std::isnan(s.precision_target) && s.precision_figure == PrecisionFigure::encounters) {
+    text += asked_note(s, e);
+  }
+  return text;
+}
+
+std::string ratio_text(const FigureSpec& f, const S& s) {
+  return figure_text(f.format, s.cross_section_ratio) + " +/- " + figure_text("%.2g", s.cross_section_ratio_error);
+}
+
+std::string encounters_note(const S& s) {
+  return "(after the burn-in; sphere R = " + figure_text("%.4g", s.interaction_radius) + " A)";
+}
+
+std::string at_effective_temperature_note(const S&) { return "(at T_eff)"; }
+
 // In percent, with the target of a run to precision when there is one.
 std::string relative_error_text(const FigureSpec& f, const S& s) {
   std::string text = figure_text(f.format, 100 * s.relative_error) + (std::isnan(s.relative_error) ? "" : "%");
-  if (!std::isnan(s.precision_target)) {
-    text += " (asked: " + figure_text(f.format, 100 * s.precision_target) + "%, " +
-            (s.relative_error <= s.precision_target ? "reached)" : "not reached)");
+  if (!std::isnan(s.precision_target) && s.precision_figure == PrecisionFigure::drift) {
+    text += asked_note(s, s.relative_error);
   }
   return text;
 }
@@ -101,20 +127,40 @@ constexpr FigureSpec kFigures[] = {
      .text = relative_error_text},
     {.name = "precision_target", .label = "relative error asked of the cross section", .unit = "", .format = "%.3g",
      .value = from<&S::precision_target>},
+    {.name = "interaction_radius", .label = "interaction sphere radius R", .unit = "A", .format = "%.4g",
+     .value = from<&S::interaction_radius>, .listed = Listed::encounters},
+    {.name = "encounter_copies", .label = "copies with encounters after the burn-in", .unit = "",
+     .value = from<&S::encounter_copies>, .listed = Listed::encounters},
+    {.name = "encounters_per_copy", .label = "encounters per copy", .unit = "", .format = "%.0f",
+     .value = from<&S::encounters_per_copy>, .listed = Listed::encounters, .text_line = 17, .note = encounters_note},
+    {.name = "encounter_cross_section", .label = "cross section from encounters", .unit = "A^2",
+     .errors = ErrorForms::estimate, .value = from<&S::encounter_cross_section>, .listed = Listed::encounters,
+     .text_line = 18, .note = at_effective_temperature_note},
+    {.name = "encounter_cross_section_relative_error", .label = "encounters' relative error", .unit = "",
+     .format = "%.3g", .value = from<&S::encounter_relative_error>, .listed = Listed::encounters, .text_line = 19,
+     .text = encounter_relative_error_text},
+    {.name = "encounter_temperature", .label = "encounter temperature T_enc", .unit = "K", .format = "%.5g",
+     .errors = ErrorForms::estimate, .value = from<&S::encounter_temperature>, .listed = Listed::encounters,
+     .text_line = 20},
+    {.name = "cross_section_ratio", .label = "ratio drift/encounters", .unit = "", .format = "%.4g",
+     .value = from<&S::cross_section_ratio>, .listed = Listed::encounters, .text_line = 21,
+     .text_if_constant_field = true, .text = ratio_text},
+    {.name = "cross_section_ratio_error", .label = "combined error of the ratio", .unit = "", .format = "%.2g",
+     .value = from<&S::cross_section_ratio_error>, .listed = Listed::encounters},
     {.name = "effective_temperature", .label = "effective ion temperature", .unit = "K", .format = "%.5g",
-     .value = from<&S::effective_temperature>, .text_line = 17, .note = heating_note},
+     .value = from<&S::effective_temperature>, .text_line = 22, .note = heating_note},
     {.name = "drift_to_thermal_speed", .label = "drift / thermal gas speed", .unit = "", .format = "%.3g",
-     .value = from<&S::drift_to_thermal_speed>, .text_line = 18},
+     .value = from<&S::drift_to_thermal_speed>, .text_line = 23},
     {.name = "field_heating", .label = "field heating (T_eff - T) / T", .unit = "", .format = "%.3g",
      .value = from<&S::field_heating>},
     {.name = "low_field_reduced_field", .label = "reduced field of 5% heating", .unit = "Td", .format = "%.3g",
      .value = from<&S::low_field_reduced_field>},
     {.name = "collisions_per_copy", .label = "mean collisions per copy", .unit = "",
-     .value = from<&S::mean_collisions>, .text_line = 19},
+     .value = from<&S::mean_collisions>, .text_line = 24},
     {.name = "simulated_time_per_copy", .label = "mean simulated time per copy", .unit = "s",
-     .value = from<&S::mean_simulated_time>, .text_line = 20},
+     .value = from<&S::mean_simulated_time>, .text_line = 25},
     {.name = "collisions_per_ns", .label = "collisions per simulated ns", .unit = "1/ns",
-     .value = from<&S::collisions_per_ns>, .text_line = 21},
+     .value = from<&S::collisions_per_ns>, .text_line = 26},
     // The text form gives the rotation in lines of its own (format_rotation_text).
     {.name = "rotational_temperature", .label = "rotational temperature T_rot", .unit = "K", .format = "%.4g",
      .value = [](const S& s) { return Estimate{s.rotation.temperature}; }, .listed = Listed::conserving_rotation},
@@ -170,7 +216,15 @@ const FigureSpec* summary_figure_spec(std::string_view name) {
 }
 
 bool listed_in(const FigureSpec& spec, const PhysicalSummary& s) {
-  return spec.listed == Listed::always || (s.rotation.molecular && s.rotation.scheme != RotationScheme::written);
+  switch (spec.listed) {
+    case Listed::always:
+      return true;
+    case Listed::conserving_rotation:
+      return s.rotation.molecular && s.rotation.scheme != RotationScheme::written;
+    case Listed::encounters:
+      return s.encounters_recorded;
+  }
+  return false;
 }
 
 const char* charge_source_text(const PhysicalSummary& s) { return s.charge_from_atoms ? "atom table" : "--charge"; }

@@ -30,6 +30,8 @@ std::string format_summary_json(const PhysicalSummary& s) {
   text += ", \"warnings\": [";
   for (std::size_t i = 0; i < s.warnings.size(); ++i) text += (i > 0 ? ", " : "") + json_string(s.warnings[i]);
   text += "]";
+  if (!std::isnan(s.precision_target))
+    text += ", \"precision_of\": " + json_string(precision_figure_name(s.precision_figure));
   if (s.rotation.molecular && s.rotation.scheme != RotationScheme::written)
     text += ", \"rotation_scheme\": " + json_string(rotation_scheme_name(s.rotation.scheme));
   text += "}\n";

@@ -290,6 +290,138 @@ TEST(Summary, PrecisionTargetIsReportedAsReachedOrNot) {
   EXPECT_EQ(s.warnings[0], "the precision asked, 1% on the cross section, was not reached: 5.77% with 3 copies");
 }
 
+// The hand-computed run with an encounter record: every step of copy k ends
+// 2 encounters, each with g^2 = G = 4 kB T_eff / mu and 1 - cos chi =
+// 1 + delta_k, delta = -1%, 0, +1%; so copy k's cross section is
+// pi R^2 (1 + delta_k), the mean pi R^2 with the standard error
+// pi R^2 * 1% / sqrt(3) (no spread within a copy: batch error 0), and
+// T_enc = T_eff. R is set so that pi R^2 is `share` times the drift's
+// Mason-Schamp cross section.
+struct EncounterRun {
+  RunFixture run = hand_computed_run();
+  PhysicalSummary without_record;
+  std::vector<double> track;
+  EncounterRun(double share, int copies_with_encounters = 3) {
+    run.set_gas(4 * amu, 100 * amu, 300, 0.1, 1e5);
+    without_record = compute_summary(run.params, run.results);
+    run.params.practdist = std::sqrt(share * without_record.cross_section.value / pi);
+    run.params.enldom = 1;
+    const double G = 4 * kB * without_record.effective_temperature / without_record.reduced_mass;
+    const std::int64_t S = 11;
+    track.assign(3 * S * 3, 0.0);
+    for (int k = 0; k < copies_with_encounters; ++k) {
+      for (std::int64_t j = 0; j < S; ++j) {
+        double* step = track.data() + 3 * (j + S * k);
+        step[0] = 2;
+        step[1] = 2 * G;
+        step[2] = 2 * G * (1 + 0.01 * (k - 1));
+      }
+    }
+    run.results.track_every = 1;
+    run.results.encounter_track = HostArray(run.host, {3, S, 3});
+    std::copy(track.begin(), track.end(), run.results.encounter_track.data());
+  }
+};
+
+bool has_figure(const PhysicalSummary& s, const std::string& name) {
+  for (const SummaryFigure& f : summary_figures(s))
+    if (f.name == name) return true;
+  return false;
+}
+
+TEST(Summary, TheCrossSectionFromTheEncountersAndItsCheckAgainstTheDrift) {
+  EncounterRun recorded(1.0);
+  const PhysicalSummary& plain = recorded.without_record;
+  // Without the record the summary is what it was.
+  EXPECT_FALSE(plain.encounters_recorded);
+  EXPECT_FALSE(has_figure(plain, "encounter_cross_section"));
+  EXPECT_EQ(format_summary_text(plain).find("encounter"), std::string::npos);
+
+  const PhysicalSummary s = compute_summary(recorded.run.params, recorded.run.results);
+  const double area = pi * recorded.run.params.practdist * recorded.run.params.practdist;  // angstrom^2
+  ASSERT_TRUE(s.encounters_recorded);
+  expect_relative(s.interaction_radius, recorded.run.params.practdist);
+  EXPECT_EQ(s.encounter_copies, 3);
+  EXPECT_DOUBLE_EQ(s.encounters_per_copy, 20);  // 10 steps of 2 after the cut of the first
+  expect_relative(s.encounter_cross_section.value, area);
+  expect_relative(s.encounter_cross_section.error, area * 0.01 / std::sqrt(3.0), 1e-6);
+  expect_relative(s.encounter_cross_section.ci95, 4.302652729749464 * area * 0.01 / std::sqrt(3.0), 1e-6);
+  EXPECT_NEAR(s.encounter_cross_section.batch_error, 0, 1e-12 * area);
+  expect_relative(s.encounter_relative_error, 0.01 / std::sqrt(3.0), 1e-6);
+  expect_relative(s.encounter_temperature.value, s.effective_temperature);
+  // The drift's figures are untouched.
+  EXPECT_EQ(s.cross_section.value, plain.cross_section.value);
+  EXPECT_EQ(s.relative_error, plain.relative_error);
+  // The ratio with the two relative errors combined.
+  expect_relative(s.cross_section_ratio, 1);
+  expect_relative(s.cross_section_ratio_error,
+                  std::sqrt(s.relative_error * s.relative_error + (0.01 / std::sqrt(3.0)) * (0.01 / std::sqrt(3.0))),
+                  1e-6);
+  EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
+  for (const char* name : {"interaction_radius", "encounter_copies", "encounters_per_copy", "encounter_cross_section",
+                           "encounter_cross_section_batch_error", "encounter_cross_section_relative_error",
+                           "encounter_temperature", "encounter_temperature_ci95", "cross_section_ratio",
+                           "cross_section_ratio_error"}) {
+    EXPECT_TRUE(has_figure(s, name)) << name;
+  }
+  const std::string text = format_summary_text(s);
+  EXPECT_NE(text.find("cross section from encounters"), std::string::npos) << text;
+  EXPECT_NE(text.find("ratio drift/encounters         1 +/- 0.058\n"), std::string::npos) << text;
+
+  // Half the drift's cross section: 2 +/- 0.12 is far more than 3 errors from 1.
+  EncounterRun half(0.5);
+  const PhysicalSummary off = compute_summary(half.run.params, half.run.results);
+  expect_relative(off.cross_section_ratio, 2);
+  ASSERT_EQ(off.warnings.size(), 1u);
+  EXPECT_NE(off.warnings[0].find("drift / encounters = 2 +/- "), std::string::npos) << off.warnings[0];
+  EXPECT_NE(off.warnings[0].find("field heating"), std::string::npos);
+  // 10% apart is within 3 combined errors (about 6% each).
+  EXPECT_TRUE(compute_summary(EncounterRun(0.9).run.params, EncounterRun(0.9).run.results).warnings.empty());
+
+  // A copy without encounters is left out, with a warning.
+  EncounterRun two(1.0, 2);
+  const PhysicalSummary fewer = compute_summary(two.run.params, two.run.results);
+  EXPECT_EQ(fewer.encounter_copies, 2);
+  EXPECT_DOUBLE_EQ(fewer.encounters_per_copy, 40.0 / 3);
+  ASSERT_FALSE(fewer.warnings.empty());
+  EXPECT_EQ(fewer.warnings[0],
+            "1 of 3 copies have no encounter after the burn-in and are left out of the cross section from the "
+            "encounters");
+}
+
+// With the record a run to precision aims at the encounters by default, and
+// the summary says so; --precision-of drift keeps the drift's.
+TEST(Summary, ThePrecisionTargetNamesTheCrossSectionItAppliesTo) {
+  EncounterRun recorded(1.0);
+  SummaryOptions options;
+  options.precision_target = 0.01;  // the encounters' 0.58% reaches it, the drift's 5.8% does not
+  const PhysicalSummary aimed = compute_summary(recorded.run.params, recorded.run.results, options);
+  EXPECT_EQ(aimed.precision_figure, PrecisionFigure::encounters);
+  EXPECT_TRUE(aimed.warnings.empty());
+  const std::string text = format_summary_text(aimed);
+  EXPECT_NE(text.find("encounters' relative error     0.577% (asked: 1%, reached)"), std::string::npos) << text;
+  EXPECT_EQ(nlohmann::json::parse(format_summary_json(aimed))["precision_of"], "encounters");
+
+  options.precision_figure = PrecisionFigure::drift;
+  const PhysicalSummary on_drift = compute_summary(recorded.run.params, recorded.run.results, options);
+  EXPECT_EQ(on_drift.precision_figure, PrecisionFigure::drift);
+  ASSERT_EQ(on_drift.warnings.size(), 1u);
+  EXPECT_EQ(on_drift.warnings[0], "the precision asked, 1% on the cross section, was not reached: 5.77% with 3 copies");
+  EXPECT_NE(format_summary_text(on_drift).find("(asked: 1%, not reached)"), std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(format_summary_json(on_drift))["precision_of"], "drift");
+
+  options.precision_figure = PrecisionFigure::encounters;
+  options.precision_target = 0.001;
+  const PhysicalSummary missed = compute_summary(recorded.run.params, recorded.run.results, options);
+  ASSERT_EQ(missed.warnings.size(), 1u);
+  EXPECT_EQ(missed.warnings[0],
+            "the precision asked, 0.1% on the cross section from the encounters, was not reached: 0.577% with 3 "
+            "copies");
+  // Without a target the JSON names none.
+  EXPECT_FALSE(nlohmann::json::parse(format_summary_json(compute_summary(recorded.run.params, recorded.run.results)))
+                   .contains("precision_of"));
+}
+
 TEST(Summary, JsonHoldsEveryFigureByNameAndTheWarnings) {
   RunFixture run = hand_computed_run();
   run.set_gas(4 * amu, 100 * amu, 300, 0.1, 1e5);

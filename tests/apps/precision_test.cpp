@@ -62,8 +62,10 @@ class Precision : public ::testing::Test {
 
 TEST_F(Precision, StopsAtTheFirstBatchThatReachesTheTargetWithTheCopiesOfAPlainRun) {
   // Two threads: batches of 4 copies.
-  const json reached = run_to_file({"run", sized_by_the_run(), "--precision", "10%", "--threads", "2"}, "p.json");
+  const json reached = run_to_file(
+      {"run", sized_by_the_run(), "--precision", "10%", "--precision-of", "drift", "--threads", "2"}, "p.json");
   const json& summary = reached["summary"];
+  EXPECT_EQ(summary["precision_of"], "drift");
   const std::int64_t K = summary["copies"].get<std::int64_t>();
   ASSERT_GT(K, 12) << "the target should take more batches than the fewest copies do";
   EXPECT_EQ(K % 4, 0);
@@ -99,7 +101,8 @@ TEST_F(Precision, StopsNoEarlierThanTenCopiesHoweverLooseTheTarget) {
   for (const Case c : {Case{"1", 10}, Case{"2", 12}, Case{"4", 16}}) {
     SCOPED_TRACE(std::string("threads ") + c.threads);
     const ProgramOutcome o =
-        folder_.run({"run", params, "--precision", "90%", "--threads", c.threads, "--quiet", "--summary", "json"});
+        folder_.run({"run", params, "--precision", "90%", "--precision-of", "drift", "--threads", c.threads, "--quiet",
+                     "--summary", "json"});
     ASSERT_EQ(o.exit_code, 0) << o.err;
     const json summary = json::parse(o.out);
     EXPECT_EQ(summary["copies"], c.copies);
@@ -110,13 +113,27 @@ TEST_F(Precision, StopsNoEarlierThanTenCopiesHoweverLooseTheTarget) {
 
 TEST_F(Precision, StopsAtTheCopyBoundAndSaysTheTargetWasNotReached) {
   const ProgramOutcome o = folder_.run(
-      {"run", sized_by_the_run(), "--precision", "0.001", "--max-copies", "14", "--threads", "2", "--quiet",
-       "--summary", "json"});
+      {"run", sized_by_the_run(), "--precision", "0.001", "--precision-of", "drift", "--max-copies", "14", "--threads",
+       "2", "--quiet", "--summary", "json"});
   ASSERT_EQ(o.exit_code, 0) << o.err;
   const json summary = json::parse(o.out);
   EXPECT_EQ(summary["copies"], 14);  // three batches of 4, then the 2 left
   ASSERT_EQ(summary["warnings"].size(), 1u);
   EXPECT_THAT(summary["warnings"][0].get<std::string>(), HasSubstr("0.1% on the cross section, was not reached"));
+}
+
+// By default the target applies to the cross section from the encounters
+// where the run records them, else to the drift's; the summary names it and
+// its relative error reaches the target.
+TEST_F(Precision, TheSummaryNamesTheCrossSectionTheTargetAppliesTo) {
+  const ProgramOutcome o = folder_.run(
+      {"run", sized_by_the_run(), "--precision", "50%", "--threads", "2", "--quiet", "--summary", "json"});
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  const json summary = json::parse(o.out);
+  const bool recorded = summary.contains("encounter_cross_section");
+  EXPECT_EQ(summary["precision_of"], recorded ? "encounters" : "drift");
+  EXPECT_LE(summary[recorded ? "encounter_cross_section_relative_error" : "cross_section_relative_error"].get<double>(),
+            0.5);
 }
 
 TEST_F(Precision, BadTargetsAndBoundsAreRefusedBeforeAnythingRuns) {
@@ -133,6 +150,8 @@ TEST_F(Precision, BadTargetsAndBoundsAreRefusedBeforeAnythingRuns) {
       {{"--precision", "1%", "--max-copies", "1"}, "--max-copies"},
       {{"--precision", "1%", "--max-copies", "9"}, "--max-copies"},  // fewer than a run to precision makes
       {{"--charge", "0"}, "nonzero"},
+      {{"--precision-of", "drift"}, "--precision-of"},  // needs --precision
+      {{"--precision", "1%", "--precision-of", "mobility"}, "--precision-of"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"run", params};
