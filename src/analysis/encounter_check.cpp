@@ -45,7 +45,7 @@ std::string cross_section_check_warning(const CrossSectionCheck& c) {
   if (!(off > kCrossSectionCheckErrors * c.ratio.error)) return "";
   return "the cross sections from the drift and from the encounters differ: drift / encounters = " +
          figure_text("%.4g", c.ratio.ratio) + " +/- " + figure_text("%.2g", c.ratio.error) + ", " +
-         figure_text("%.2g", off / c.ratio.error) +
+         figure_text("%.3g", off / c.ratio.error) +
          " combined errors from 1; likely causes: field heating (T_eff is " +
          figure_text("%.3g", 100 * c.field_heating) +
          "% above T; Mason-Schamp at T then exceeds the encounters' figure at T_eff by about sqrt(T_eff / T)), "
