@@ -7,10 +7,23 @@ file = fullfile (examples, "default.json");
 params = quorvant_load_params (file);
 printf ("%s", evalc ("r = quorvant_run (params);"));
 
+% The positional call keeps no encounter record (docs/encounters.md), the
+% command line does: the summary here is the command line's without the
+% figures from the encounters, their text lines and their check.
+function names = without_encounter_names (names)
+  names = names(cellfun (@isempty, regexp (names, "^(interaction_radius|encounter_|encounters_per_copy|cross_section_ratio)")));
+end
+function text = without_encounter_lines (text)
+  text = regexprep (text, ["^(encounters per copy|cross section from encounters|encounters' relative error|" ...
+                           "encounter temperature T_enc|ratio drift/encounters|warning: the cross sections from the " ...
+                           "drift and from the encounters)[^\n]*\n"], "", "lineanchors");
+end
+
 [s, text] = quorvant_summary (r, params);
 expected = quorvant_json_decode (fileread (getenv ("QUORVANT_CLI_RESULTS"))).summary;
-assert (fieldnames (s), fieldnames (expected));
-for name = fieldnames (expected).'
+assert (isfield (expected, "encounter_cross_section"));
+assert (fieldnames (s), without_encounter_names (fieldnames (expected)));
+for name = without_encounter_names (fieldnames (expected)).'
   want = expected.(name{1});
   got = s.(name{1});
   if (any (strcmp (name{1}, {"charge_source", "burn_in_rule"})))
@@ -33,7 +46,7 @@ end
 function text = cli_summary (cli, file, options)
   [status, out] = system (sprintf ("\"%s\" run \"%s\" --threads 4 %s", cli, file, options));
   assert (status, 0);
-  text = out(strfind (out, "--- summary ---"):end);
+  text = without_encounter_lines (out(strfind (out, "--- summary ---"):end));
 end
 assert (text, cli_summary (cli, file, ""));
 assert (evalc ("quorvant_summary (r, params);"), text);
