@@ -62,8 +62,8 @@ BENCHMARK(BM_SubStepPass)->Arg(100)->Arg(200)->Arg(1000)->Arg(10000);
 // The pass by each way the processor may run it (0 plain, 1 AVX, 2
 // AVX-512), over the gas of BM_SubStepPass: what each width gains.
 void BM_SubStepPassBy(benchmark::State& state) {
-  const auto width = static_cast<quorvant::flight_detail::PassWidth>(state.range(0));
-  if (!quorvant::flight_detail::pass_width_available(width)) {
+  const auto width = static_cast<quorvant::VectorWidth>(state.range(0));
+  if (!quorvant::vector_width_available(width)) {
     state.SkipWithError("the processor lacks this width");
     return;
   }

@@ -103,7 +103,8 @@ __attribute__((target("avx"))) bool avx_positions(const double* gas_pos, const d
     const __m256d dx = _mm256_sub_pd(gx, ix);
     const __m256d dy = _mm256_sub_pd(gy, iy);
     const __m256d dz = _mm256_sub_pd(gz, iz);
-    const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz));
+    const __m256d sum =
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz));
     smallest = _mm256_min_pd(_mm256_sub_pd(sum, dsq), smallest);
   }
   done = j;
@@ -128,7 +129,8 @@ __attribute__((target("avx"))) bool avx_positions(const double* gas_pos, const d
   const __m512d dx = _mm512_sub_pd(gx, ix);
   const __m512d dy = _mm512_sub_pd(gy, iy);
   const __m512d dz = _mm512_sub_pd(gz, iz);
-  const __m512d sum = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)), _mm512_mul_pd(dz, dz));
+  const __m512d sum =
+      _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)), _mm512_mul_pd(dz, dz));
   negative |= _mm512_mask_cmp_pd_mask(lanes, _mm512_sub_pd(sum, dsq), _mm512_setzero_pd(), _CMP_LT_OQ);
 }
 
@@ -156,39 +158,16 @@ __attribute__((target("avx512f"))) bool avx512_positions(const double* gas_pos, 
 
 }  // namespace
 
-bool pass_width_available(PassWidth width) {
-  switch (width) {
-    case PassWidth::plain:
-      return true;
-#if defined(QUORVANT_X86_PASS)
-    case PassWidth::avx:
-      return __builtin_cpu_supports("avx");
-    case PassWidth::avx512:
-      return __builtin_cpu_supports("avx512f");
-#else
-    default:
-      return false;
-#endif
-  }
-  return false;
-}
-
-PassWidth widest_pass_width() {
-  if (pass_width_available(PassWidth::avx512)) return PassWidth::avx512;
-  if (pass_width_available(PassWidth::avx)) return PassWidth::avx;
-  return PassWidth::plain;
-}
-
-std::int64_t tentative_pass_by(PassWidth width, const double* gas_pos, const double* gas_vel, std::int64_t n,
+std::int64_t tentative_pass_by(VectorWidth width, const double* gas_pos, const double* gas_vel, std::int64_t n,
                                double t, const Vec3& ion_tentative, double contact_sq, double* tentative_gas,
                                double* d2) {
   bool overlap = false;
   std::int64_t done = 0;
 #if defined(QUORVANT_X86_PASS)
-  if (width == PassWidth::avx512) {
+  if (width == VectorWidth::avx512) {
     overlap = avx512_positions(gas_pos, gas_vel, n, t, ion_tentative, contact_sq, tentative_gas);
     done = n;
-  } else if (width == PassWidth::avx) {
+  } else if (width == VectorWidth::avx) {
     overlap = avx_positions(gas_pos, gas_vel, n, t, ion_tentative, contact_sq, tentative_gas, done);
   }
 #endif
@@ -199,7 +178,7 @@ std::int64_t tentative_pass_by(PassWidth width, const double* gas_pos, const dou
 
 std::int64_t tentative_pass(const double* gas_pos, const double* gas_vel, std::int64_t n, double t,
                             const Vec3& ion_tentative, double contact_sq, double* tentative_gas, double* d2) {
-  return tentative_pass_by(widest_pass_width(), gas_pos, gas_vel, n, t, ion_tentative, contact_sq, tentative_gas,
+  return tentative_pass_by(widest_vector_width(), gas_pos, gas_vel, n, t, ion_tentative, contact_sq, tentative_gas,
                            d2);
 }
 

@@ -21,11 +21,11 @@ namespace quorvant::flight_detail {
 namespace {
 
 struct Width {
-  PassWidth width;
+  VectorWidth width;
   const char* name;
 };
 constexpr double kInf = std::numeric_limits<double>::infinity();
-const Width kWidths[] = {{PassWidth::plain, "plain"}, {PassWidth::avx, "AVX"}, {PassWidth::avx512, "AVX-512"}};
+const Width kWidths[] = {{VectorWidth::plain, "plain"}, {VectorWidth::avx, "AVX"}, {VectorWidth::avx512, "AVX-512"}};
 
 // The pass as the plain loop writes it: the reference.
 struct Expected {
@@ -57,7 +57,7 @@ void expect_every_width_matches(const std::vector<double>& pos, const std::vecto
                                 double t, const Vec3& ion, double contact_sq) {
   const Expected expected = plain_pass(pos, vel, n, t, ion, contact_sq);
   for (const Width& w : kWidths) {
-    if (!pass_width_available(w.width)) continue;
+    if (!vector_width_available(w.width)) continue;
     SCOPED_TRACE(w.name);
     std::vector<double> tentative(3 * n, -1), d2(n, -1);
     const std::int64_t overlaps =
@@ -136,7 +136,7 @@ TEST(SubStepPass, WritesOnlyTheParticles) {
     const double guard = 12345.0;
     std::vector<double> out(3 * n + 16, guard);
     for (const Width& w : kWidths) {
-      if (!pass_width_available(w.width)) continue;
+      if (!vector_width_available(w.width)) continue;
       tentative_pass_by(w.width, pos.data(), vel.data(), n, kSubStep, Vec3{1, 1, 1}, 1e-18, out.data() + 8, nullptr);
       for (int g = 0; g < 8; ++g) {
         EXPECT_EQ(out[g], guard) << w.name << " n " << n;
