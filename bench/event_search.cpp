@@ -101,10 +101,11 @@ void BM_WallEventHead(benchmark::State& state) {
   for (std::int64_t e = 0; e < n; ++e) events.event_particle[static_cast<std::size_t>(e)] = static_cast<double>(e + 1);
   quorvant::EventIndex index;
   quorvant::move_earliest_event_to_front(events);
-  std::mt19937_64 gen(5);
-  std::exponential_distribution<double> wait(1e12);
+  const std::vector<double> waits = event_lists(4096, 1)[0];
+  std::size_t next = 0;
   for (auto _ : state) {
-    events.event_time[0] += wait(gen);
+    events.event_time[0] += waits[next];
+    next = (next + 1) % waits.size();
     if (indexed) {
       quorvant::move_earliest_event_to_front(events, index);
     } else {
@@ -113,7 +114,7 @@ void BM_WallEventHead(benchmark::State& state) {
     benchmark::DoNotOptimize(events.event_time.data());
   }
 }
-BENCHMARK(BM_WallEventHead)->ArgsProduct({{0, 1}, {200, 1000, 10000}});
+BENCHMARK(BM_WallEventHead)->ArgsProduct({{0, 1}, {200, 300, 500, 1000, 3000, 10000}});
 
 }  // namespace
 

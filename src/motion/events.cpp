@@ -113,6 +113,11 @@ void count_down_events(EventList& events, EventIndex& index, double t) {
 
 void move_earliest_event_to_front(EventList& events, EventIndex& index) {
   const std::size_t n = events.size();
+  if (n < index.from) {
+    index.valid = false;
+    move_earliest_event_to_front(events);
+    return;
+  }
   if (!index.valid || index.entries != n) index_events(events, index);
   if (n < 2) return;
   // The first block holding the smallest tail time holds its first entry,

@@ -32,11 +32,16 @@ void move_earliest_event_to_front(EventList& events);
 // again. The count-down keeps it exact: x - t with t a number never reverses
 // the order of two times nor makes a number of a NaN, so the minimum of the
 // counted-down block is the counted-down minimum.
+// Lists shorter than kEventIndexFrom are searched whole: the vector search
+// of a short list costs less than the index's three short searches.
+inline constexpr std::size_t kEventIndexFrom = 512;
+
 struct EventIndex {
   std::vector<double> block_min;
   std::size_t block = 0;    // entries per block
   std::size_t entries = 0;  // the list's length when built
   bool valid = false;
+  std::size_t from = kEventIndexFrom;  // the shortest list it serves
 };
 
 // Builds the index of the list.
@@ -48,7 +53,8 @@ void count_down_events(EventList& events, EventIndex& index, double t);
 
 // move_earliest_event_to_front by the index, with the same result: the
 // index must describe the list except perhaps for its first entry. Builds
-// the index first when it is not valid.
+// the index first when it is not valid (a list shorter than index.from
+// gets none and is searched whole).
 void move_earliest_event_to_front(EventList& events, EventIndex& index);
 
 // Carries out the earliest event (a wall hit): reflects one velocity

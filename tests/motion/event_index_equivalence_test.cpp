@@ -104,45 +104,50 @@ EventList random_list(std::size_t n, TimeDraw& draw) {
 }
 
 TEST(EventIndex, FindsTheEarliestEventAsTheWholeListSearchDoes) {
-  for (std::size_t n : {1, 2, 3, 8, 9, 10, 17, 64, 65, 66, 200, 1000}) {
-    for (double special_rate : {0.0, 0.05, 0.5}) {
-      SCOPED_TRACE(::testing::Message() << n << " entries, special rate " << special_rate);
-      TimeDraw draw(n * 31 + static_cast<std::uint64_t>(special_rate * 100), special_rate);
-      EventList expected = random_list(n, draw);
-      plain::move_earliest_to_front(expected);
-      EventList indexed = expected;
-      EventIndex index;
-      for (int op = 0; op < 3000; ++op) {
-        const auto kind = draw.rng()() % 10;
-        if (kind < 4) {
-          const double t = draw.step();
-          plain::count_down(expected, t);
-          count_down_events(indexed, index, t);
-        } else if (kind < 9) {
-          // A reflection: the head's molecule gets its next time.
-          const double h = draw.next();
-          expected.event_time[0] = h;
-          indexed.event_time[0] = h;
-          plain::move_earliest_to_front(expected);
-          move_earliest_event_to_front(indexed, index);
-        } else {
-          // A change from outside (a contact): a tail entry rescheduled, the
-          // index dropped.
-          const std::size_t e = draw.rng()() % n;
-          const double h = draw.next();
-          expected.event_time[e] = h;
-          indexed.event_time[e] = h;
-          index.valid = false;
-          plain::move_earliest_to_front(expected);
-          move_earliest_event_to_front(indexed, index);
+  // The index for every list, then only for lists as long as it serves by
+  // default (shorter ones searched whole).
+  for (std::size_t from : {std::size_t{0}, kEventIndexFrom}) {
+    for (std::size_t n : {1, 2, 3, 8, 9, 10, 17, 64, 65, 66, 200, 1000}) {
+      for (double special_rate : {0.0, 0.05, 0.5}) {
+        SCOPED_TRACE(::testing::Message() << n << " entries, special rate " << special_rate << ", index from " << from);
+        TimeDraw draw(n * 31 + static_cast<std::uint64_t>(special_rate * 100), special_rate);
+        EventList expected = random_list(n, draw);
+        plain::move_earliest_to_front(expected);
+        EventList indexed = expected;
+        EventIndex index;
+        index.from = from;
+        for (int op = 0; op < 3000; ++op) {
+          const auto kind = draw.rng()() % 10;
+          if (kind < 4) {
+            const double t = draw.step();
+            plain::count_down(expected, t);
+            count_down_events(indexed, index, t);
+          } else if (kind < 9) {
+            // A reflection: the head's molecule gets its next time.
+            const double h = draw.next();
+            expected.event_time[0] = h;
+            indexed.event_time[0] = h;
+            plain::move_earliest_to_front(expected);
+            move_earliest_event_to_front(indexed, index);
+          } else {
+            // A change from outside (a contact): a tail entry rescheduled, the
+            // index dropped.
+            const std::size_t e = draw.rng()() % n;
+            const double h = draw.next();
+            expected.event_time[e] = h;
+            indexed.event_time[e] = h;
+            index.valid = false;
+            plain::move_earliest_to_front(expected);
+            move_earliest_event_to_front(indexed, index);
+          }
+          // A move leaves the index describing the list (the full search it
+          // falls back on when the index is found stale drops it).
+          if (kind >= 4) {
+            EXPECT_EQ(index.valid, n >= from) << "operation " << op;
+          }
+          expect_same_lists(indexed, expected, "operation " + std::to_string(op));
+          if (::testing::Test::HasFailure()) return;
         }
-        // A move leaves the index describing the list (the full search it
-        // falls back on when the index is found stale drops it).
-        if (kind >= 4) {
-          EXPECT_TRUE(index.valid) << "operation " << op;
-        }
-        expect_same_lists(indexed, expected, "operation " + std::to_string(op));
-        if (::testing::Test::HasFailure()) return;
       }
     }
   }
@@ -165,6 +170,7 @@ TEST(EventIndex, TimesMadeEqualByTheCountDownGoToTheEarlierEntry) {
     list.event_time[1] = -1.0;
     list.event_time[later] = -(1.0 + 0x1p-52);
     EventIndex index;
+    index.from = 0;  // the index even for short lists
     index_events(list, index);
     count_down_events(list, index, 1.5);
     ASSERT_EQ(list.event_time[1], list.event_time[later]);
@@ -201,6 +207,7 @@ TEST(EventIndex, EdgeCasesAgreeWithThePlainSearch) {
       }
       EventList indexed = expected;
       EventIndex index;
+      index.from = 0;  // the index even for short lists
       index_events(indexed, index);
       expected.event_time[0] = head;
       indexed.event_time[0] = head;
@@ -238,6 +245,7 @@ TEST(EventIndex, ReflectionsAgreeWithTheWholeListSearch) {
     EventList indexed = expected;
     std::vector<double> vel_indexed = vel;
     EventIndex index;
+    index.from = 0;  // the index even for short lists
     for (int event = 0; event < 5000; ++event) {
       // Fly to the event in a sub-step and the rest.
       const double t = expected.event_time[0];
