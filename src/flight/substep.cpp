@@ -170,6 +170,8 @@ std::int64_t tentative_pass_by(VectorWidth width, const double* gas_pos, const d
   } else if (width == VectorWidth::avx) {
     overlap = avx_positions(gas_pos, gas_vel, n, t, ion_tentative, contact_sq, tentative_gas, done);
   }
+#else
+  (void)width;
 #endif
   const bool tail = plain_positions(gas_pos, gas_vel, done, n, t, ion_tentative, contact_sq, tentative_gas);
   if (!overlap && !tail) return 0;
