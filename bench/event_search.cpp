@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "motion/events.hpp"
 #include "numerics/min_position_paths.hpp"
 #include "numerics/numerics.hpp"
 
@@ -84,6 +85,36 @@ void BM_EventCountDown(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EventCountDown)->Arg(200)->Arg(10000);
+
+// The head search of one wall event of a running copy: the head given a new
+// time (the reflected molecule's next hit, later than most) and the earliest
+// entry brought to the front, by the whole-list search (0) or by the block
+// index (1). The count-down between events, the same for both, is
+// BM_EventCountDown's. Reported per wall event.
+void BM_WallEventHead(benchmark::State& state) {
+  const bool indexed = state.range(0) == 1;
+  const std::int64_t n = state.range(1);
+  quorvant::EventList events;
+  events.event_time = event_lists(n, 1)[0];
+  events.event_particle.resize(static_cast<std::size_t>(n));
+  events.event_code.resize(static_cast<std::size_t>(n));
+  for (std::int64_t e = 0; e < n; ++e) events.event_particle[static_cast<std::size_t>(e)] = static_cast<double>(e + 1);
+  quorvant::EventIndex index;
+  quorvant::move_earliest_event_to_front(events);
+  const std::vector<double> waits = event_lists(4096, 1)[0];
+  std::size_t next = 0;
+  for (auto _ : state) {
+    events.event_time[0] += waits[next];
+    next = (next + 1) % waits.size();
+    if (indexed) {
+      quorvant::move_earliest_event_to_front(events, index);
+    } else {
+      quorvant::move_earliest_event_to_front(events);
+    }
+    benchmark::DoNotOptimize(events.event_time.data());
+  }
+}
+BENCHMARK(BM_WallEventHead)->ArgsProduct({{0, 1}, {200, 300, 500, 1000, 3000, 10000}});
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "flight/substep.hpp"
+#include "flight/substep_paths.hpp"
 #include "bench/support/whole_runs.hpp"
 #include "host/null_host.hpp"
 #include "quorvant/host.hpp"
@@ -26,8 +27,8 @@ using quorvant::kSubStep;
 using quorvant::kSubStepSquared;
 using quorvant::flight_detail::tentative_pass;
 
-// One sub-step pass (tentative gas positions, overlap measure and overlap
-// count) over N gas molecules (arrays by component, like the copy's) spread through a box of 3 x 1 x 1 um with
+// One sub-step pass (tentative gas positions and overlap count; the
+// measure itself is stored only when some molecule overlaps) over N gas molecules (arrays by component, like the copy's) spread through a box of 3 x 1 x 1 um with
 // thermal speeds. Reported per gas molecule.
 void BM_SubStepPass(benchmark::State& state) {
   const std::int64_t n = state.range(0);
@@ -59,8 +60,41 @@ void BM_SubStepPass(benchmark::State& state) {
 }
 BENCHMARK(BM_SubStepPass)->Arg(100)->Arg(200)->Arg(1000)->Arg(10000);
 
-// The floor under the sub-step pass: the same bytes moved (two 3 x N arrays
-// read, one 3 x N and one N array written) with one add per stored value
+// The pass by each way the processor may run it (0 plain, 1 AVX, 2
+// AVX-512), over the gas of BM_SubStepPass: what each width gains.
+void BM_SubStepPassBy(benchmark::State& state) {
+  const auto width = static_cast<quorvant::VectorWidth>(state.range(0));
+  if (!quorvant::vector_width_available(width)) {
+    state.SkipWithError("the processor lacks this width");
+    return;
+  }
+  const std::int64_t n = state.range(1);
+  std::mt19937_64 gen(42);
+  std::uniform_real_distribution<double> place(0.0, 1e-6);
+  std::normal_distribution<double> speed(0.0, 300.0);
+  std::vector<double> gas_pos(3 * n), gas_vel(3 * n), tentative(3 * n), d2(n);
+  for (std::int64_t i = 0; i < 3 * n; ++i) {
+    gas_pos[i] = place(gen) * (i < n ? 3.0 : 1.0);
+    gas_vel[i] = speed(gen);
+  }
+  const Vec3 ion_end = advanced_ion_position(Vec3{1.5e-6, 0.5e-6, 0.5e-6}, Vec3{50.0, 0.0, 0.0}, kSubStep,
+                                             kSubStepSquared, 1e9);
+  std::int64_t overlaps = 0;
+  for (auto _ : state) {
+    overlaps += quorvant::flight_detail::tentative_pass_by(width, gas_pos.data(), gas_vel.data(), n, kSubStep,
+                                                           ion_end, 1e-18, tentative.data(), d2.data());
+    benchmark::DoNotOptimize(tentative.data());
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(overlaps);
+  state.counters["ns_per_molecule"] = benchmark::Counter(static_cast<double>(state.iterations() * n),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SubStepPassBy)->ArgsProduct({{0, 1, 2}, {200, 1000, 10000}});
+
+// The floor under the sub-step pass as it was when it stored the overlap
+// measure at every pass: the same bytes moved (two 3 x N arrays read, one
+// 3 x N and one N array written) with one add per stored value
 // and nothing else. The pass's time over this one is its distance from the
 // roofline.
 __attribute__((target("avx"))) void stream_like_the_pass(const double* pos, const double* vel, std::int64_t n,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "motion/copy_state.hpp"
+#include "motion/events.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameters.hpp"
 
@@ -13,6 +14,9 @@ namespace quorvant {
 struct FlightScratch {
   std::vector<double> tentative_gas;  // N x 3, by component like gas_pos
   std::vector<double> d2;             // N
+  // The index of the copy's event list, built afresh in every call and
+  // kept through the wall events of the call.
+  EventIndex event_index;
 };
 
 // Advances the copy by one step of the driver (k = 1-based step number) and

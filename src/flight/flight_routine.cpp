@@ -54,7 +54,7 @@ struct Flight {
 void advance_clocks_and_velocity(Flight& f, double t) {
   CopyState& s = f.s;
   s.ion_vel[0] = f.a * t + s.ion_vel[0];
-  subtract_from_all(s.events.event_time.data(), static_cast<std::int64_t>(s.events.size()), t);
+  count_down_events(s.events, f.scratch.event_index, t);
   f.elapsed += t;
   f.used += t;
   f.next -= t;
@@ -130,6 +130,7 @@ bool budget_exhausted(Flight& f) {
 // Resolves the contact with the current partner; true when the call ends.
 bool resolve_contact(Flight& f, FlightPhase phase) {
   const std::int64_t p = static_cast<std::int64_t>(f.partner);
+  f.scratch.event_index.valid = false;  // the contact reschedules gas molecules
   if (!f.molecular) {
     elastic_sphere_collision(f.s, f.params, p, f.next, f.next_from_start);
     displace_repeated_partner(f.s, f.partner, f.previous_partner, phase, f.repeat_counter, f.next, f.next_from_start,
@@ -183,6 +184,7 @@ void prepare_scratch(FlightScratch& scratch, std::int64_t n_gas) {
   const std::size_t n = static_cast<std::size_t>(n_gas);
   if (scratch.tentative_gas.size() != 3 * n) scratch.tentative_gas.assign(3 * n, 0.0);
   if (scratch.d2.size() != n) scratch.d2.assign(n, 0.0);
+  scratch.event_index.valid = false;
 }
 
 }  // namespace
@@ -203,7 +205,8 @@ double advance_copy_one_step(CopyState& state, const ParameterRecord& params, co
   while (f.remaining > 0) {
     f.used = 0;
     if (events.event_code[0] > N * N) {
-      reflect_at_next_wall(events, state.gas_vel, state.gas_pos, state.wall_lo, state.wall_hi, N);
+      reflect_at_next_wall(events, scratch.event_index, state.gas_vel, state.gas_pos, state.wall_lo, state.wall_hi,
+                           N);
     }
     f.next = f.next_from_start = events.event_time[0];
     if (f.remaining <= f.next) {
@@ -226,10 +229,11 @@ double advance_copy_one_step(CopyState& state, const ParameterRecord& params, co
     }
 
     finish(state);
-    return_to_box(state.ref_pos,
-                  GasArrays{state.gas_pos, state.gas_vel, state.events, state.wall_lo, state.wall_hi,
-                            state.gas_radius, N, state.contact_sq},
-                  f.next, f.next_from_start, host);
+    const bool replaced = return_to_box(state.ref_pos,
+                                        GasArrays{state.gas_pos, state.gas_vel, state.events, state.wall_lo,
+                                                  state.wall_hi, state.gas_radius, N, state.contact_sq},
+                                        f.next, f.next_from_start, host);
+    if (replaced) scratch.event_index.valid = false;
     state.ion_pos = state.ref_pos;
     if (f.next_from_start < 0) return f.elapsed;
     host_check_interrupt(host);

@@ -1,11 +1,18 @@
-// The sub-step pass: tentative gas positions and the overlap measure in one
-// sweep over the gas arrays. Every value is formed by the same expressions,
-// in the same order, as the plain loop (separate multiplies and adds, no
-// fused operations); the vector form only handles four particles at once.
-// The arrays hold each component in a row of n values, so four particles'
-// x, y and z come in three plain loads.
+// The sub-step pass: tentative gas positions in one sweep over the gas
+// arrays, and the overlap measure only when the sweep found an overlap.
+// Every value is formed by the same expressions, in the same order, as the
+// plain loop (separate multiplies and adds, no fused operations); the vector
+// forms only handle four or eight particles at once. The arrays hold each
+// component in a row of n values, so a group of particles' x, y and z come
+// in three plain loads.
+//
+// The sweep keeps the measures in registers: it stores the positions and
+// remembers whether any measure was negative. Overlaps are rare (one in
+// thousands of passes), and only then is the measure formed again, with the
+// same expressions from the stored positions, into d2 and counted.
 
 #include "flight/substep.hpp"
+#include "flight/substep_paths.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -15,13 +22,14 @@
 namespace quorvant::flight_detail {
 namespace {
 
-// Particles [j, n) one at a time.
-std::int64_t plain_pass(const double* gas_pos, const double* gas_vel, std::int64_t j, std::int64_t n, double t,
-                        const Vec3& ion, double contact_sq, double* tentative_gas, double* d2) {
+// Tentative positions of particles [j, n) one at a time; true when one of
+// them overlaps.
+bool plain_positions(const double* gas_pos, const double* gas_vel, std::int64_t j, std::int64_t n, double t,
+                     const Vec3& ion, double contact_sq, double* tentative_gas) {
   const double ix = ion[0];
   const double iy = ion[1];
   const double iz = ion[2];
-  std::int64_t overlaps = 0;
+  bool overlap = false;
   for (; j < n; ++j) {
     const std::int64_t y = n + j;
     const std::int64_t z = 2 * n + j;
@@ -35,6 +43,24 @@ std::int64_t plain_pass(const double* gas_pos, const double* gas_vel, std::int64
     const double dy = gy - iy;
     const double dz = gz - iz;
     const double d = ((dx * dx + dy * dy) + dz * dz) - contact_sq;
+    overlap |= d < 0;
+  }
+  return overlap;
+}
+
+// The overlap measure of every particle from its stored tentative position
+// (the expressions of the sweeps); returns the number of negative entries.
+std::int64_t overlap_measures(const double* tentative_gas, std::int64_t n, const Vec3& ion, double contact_sq,
+                              double* d2) {
+  const double ix = ion[0];
+  const double iy = ion[1];
+  const double iz = ion[2];
+  std::int64_t overlaps = 0;
+  for (std::int64_t j = 0; j < n; ++j) {
+    const double dx = tentative_gas[j] - ix;
+    const double dy = tentative_gas[n + j] - iy;
+    const double dz = tentative_gas[2 * n + j] - iz;
+    const double d = ((dx * dx + dy * dy) + dz * dz) - contact_sq;
     d2[j] = d;
     overlaps += d < 0 ? 1 : 0;
   }
@@ -43,11 +69,11 @@ std::int64_t plain_pass(const double* gas_pos, const double* gas_vel, std::int64
 
 #if defined(QUORVANT_X86_PASS)
 // Four particles per round with plain AVX multiplies, adds and subtracts, so
-// the results equal the plain loop's bit for bit.
-__attribute__((target("avx"))) std::int64_t wide_pass(const double* gas_pos, const double* gas_vel,
-                                                      std::int64_t n, double t, const Vec3& ion,
-                                                      double contact_sq, double* tentative_gas, double* d2,
-                                                      std::int64_t& done) {
+// the results equal the plain loop's bit for bit. Covers [0, done), done
+// the largest multiple of four not above n; true when one of them overlaps.
+__attribute__((target("avx"))) bool avx_positions(const double* gas_pos, const double* gas_vel, std::int64_t n,
+                                                  double t, const Vec3& ion, double contact_sq,
+                                                  double* tentative_gas, std::int64_t& done) {
   const __m256d tv = _mm256_set1_pd(t);
   const __m256d ix = _mm256_set1_pd(ion[0]);
   const __m256d iy = _mm256_set1_pd(ion[1]);
@@ -62,8 +88,9 @@ __attribute__((target("avx"))) std::int64_t wide_pass(const double* gas_pos, con
   double* tx = tentative_gas;
   double* ty = tentative_gas + n;
   double* tz = tentative_gas + 2 * n;
-  // Lane-wise smallest overlap measure (a NaN measure leaves it as it was):
-  // overlaps are rare, so they are only counted when the pass found any.
+  // Lane-wise smallest measure: vminpd(d, m) gives m unless d < m, so a NaN
+  // measure leaves it alone; some measure is negative exactly when some
+  // lane of it is.
   __m256d smallest = _mm256_set1_pd(__builtin_inf());
   std::int64_t j = 0;
   for (; j + 4 <= n; j += 4) {
@@ -76,33 +103,85 @@ __attribute__((target("avx"))) std::int64_t wide_pass(const double* gas_pos, con
     const __m256d dx = _mm256_sub_pd(gx, ix);
     const __m256d dy = _mm256_sub_pd(gy, iy);
     const __m256d dz = _mm256_sub_pd(gz, iz);
-    const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz));
-    const __m256d d = _mm256_sub_pd(sum, dsq);
-    _mm256_storeu_pd(d2 + j, d);
-    smallest = _mm256_min_pd(d, smallest);
+    const __m256d sum =
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz));
+    smallest = _mm256_min_pd(_mm256_sub_pd(sum, dsq), smallest);
   }
   done = j;
-  alignas(32) double lane[4];
-  _mm256_store_pd(lane, smallest);
-  if (!(lane[0] < 0 || lane[1] < 0 || lane[2] < 0 || lane[3] < 0)) return 0;
-  std::int64_t overlaps = 0;
-  for (std::int64_t i = 0; i < j; ++i) overlaps += d2[i] < 0 ? 1 : 0;
-  return overlaps;
+  return _mm256_movemask_pd(_mm256_cmp_pd(smallest, _mm256_setzero_pd(), _CMP_LT_OQ)) != 0;
+}
+
+// One round of eight particles from j with AVX-512, the lanes outside
+// `lanes` neither read nor written; ORs into `negative` the lanes whose
+// measure is negative.
+[[gnu::always_inline]] inline __attribute__((target("avx512f"))) void avx512_round(
+    const double* gas_pos, const double* gas_vel, std::int64_t n, std::int64_t j, __mmask8 lanes, __m512d tv,
+    __m512d ix, __m512d iy, __m512d iz, __m512d dsq, double* tentative_gas, __mmask8& negative) {
+  const __m512d gx = _mm512_add_pd(_mm512_mul_pd(tv, _mm512_maskz_loadu_pd(lanes, gas_vel + j)),
+                                   _mm512_maskz_loadu_pd(lanes, gas_pos + j));
+  const __m512d gy = _mm512_add_pd(_mm512_mul_pd(tv, _mm512_maskz_loadu_pd(lanes, gas_vel + n + j)),
+                                   _mm512_maskz_loadu_pd(lanes, gas_pos + n + j));
+  const __m512d gz = _mm512_add_pd(_mm512_mul_pd(tv, _mm512_maskz_loadu_pd(lanes, gas_vel + 2 * n + j)),
+                                   _mm512_maskz_loadu_pd(lanes, gas_pos + 2 * n + j));
+  _mm512_mask_storeu_pd(tentative_gas + j, lanes, gx);
+  _mm512_mask_storeu_pd(tentative_gas + n + j, lanes, gy);
+  _mm512_mask_storeu_pd(tentative_gas + 2 * n + j, lanes, gz);
+  const __m512d dx = _mm512_sub_pd(gx, ix);
+  const __m512d dy = _mm512_sub_pd(gy, iy);
+  const __m512d dz = _mm512_sub_pd(gz, iz);
+  const __m512d sum =
+      _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)), _mm512_mul_pd(dz, dz));
+  negative |= _mm512_mask_cmp_pd_mask(lanes, _mm512_sub_pd(sum, dsq), _mm512_setzero_pd(), _CMP_LT_OQ);
+}
+
+// Eight particles per round with AVX-512 (the same operations lane by lane),
+// the last, partial round under a mask; true when one of them overlaps.
+__attribute__((target("avx512f"))) bool avx512_positions(const double* gas_pos, const double* gas_vel,
+                                                         std::int64_t n, double t, const Vec3& ion,
+                                                         double contact_sq, double* tentative_gas) {
+  const __m512d tv = _mm512_set1_pd(t);
+  const __m512d ix = _mm512_set1_pd(ion[0]);
+  const __m512d iy = _mm512_set1_pd(ion[1]);
+  const __m512d iz = _mm512_set1_pd(ion[2]);
+  const __m512d dsq = _mm512_set1_pd(contact_sq);
+  __mmask8 negative = 0;
+  std::int64_t j = 0;
+  for (; j + 8 <= n; j += 8)
+    avx512_round(gas_pos, gas_vel, n, j, 0xFF, tv, ix, iy, iz, dsq, tentative_gas, negative);
+  if (j < n) {
+    const __mmask8 lanes = static_cast<__mmask8>((1u << (n - j)) - 1);
+    avx512_round(gas_pos, gas_vel, n, j, lanes, tv, ix, iy, iz, dsq, tentative_gas, negative);
+  }
+  return negative != 0;
 }
 #endif
 
 }  // namespace
 
-std::int64_t tentative_pass(const double* gas_pos, const double* gas_vel, std::int64_t n, double t,
-                            const Vec3& ion_tentative, double contact_sq, double* tentative_gas, double* d2) {
-  std::int64_t overlaps = 0;
+std::int64_t tentative_pass_by(VectorWidth width, const double* gas_pos, const double* gas_vel, std::int64_t n,
+                               double t, const Vec3& ion_tentative, double contact_sq, double* tentative_gas,
+                               double* d2) {
+  bool overlap = false;
   std::int64_t done = 0;
 #if defined(QUORVANT_X86_PASS)
-  if (__builtin_cpu_supports("avx")) {
-    overlaps = wide_pass(gas_pos, gas_vel, n, t, ion_tentative, contact_sq, tentative_gas, d2, done);
+  if (width == VectorWidth::avx512) {
+    overlap = avx512_positions(gas_pos, gas_vel, n, t, ion_tentative, contact_sq, tentative_gas);
+    done = n;
+  } else if (width == VectorWidth::avx) {
+    overlap = avx_positions(gas_pos, gas_vel, n, t, ion_tentative, contact_sq, tentative_gas, done);
   }
+#else
+  (void)width;
 #endif
-  return overlaps + plain_pass(gas_pos, gas_vel, done, n, t, ion_tentative, contact_sq, tentative_gas, d2);
+  const bool tail = plain_positions(gas_pos, gas_vel, done, n, t, ion_tentative, contact_sq, tentative_gas);
+  if (!overlap && !tail) return 0;
+  return overlap_measures(tentative_gas, n, ion_tentative, contact_sq, d2);
+}
+
+std::int64_t tentative_pass(const double* gas_pos, const double* gas_vel, std::int64_t n, double t,
+                            const Vec3& ion_tentative, double contact_sq, double* tentative_gas, double* d2) {
+  return tentative_pass_by(widest_vector_width(), gas_pos, gas_vel, n, t, ion_tentative, contact_sq, tentative_gas,
+                           d2);
 }
 
 }  // namespace quorvant::flight_detail

@@ -18,9 +18,11 @@ inline Vec3 advanced_ion_position(const Vec3& pos, const Vec3& vel, double t, do
 }
 
 // One pass over the n gas particles (n x 3 arrays by component, the layout
-// of the copy's gas arrays): tentative_gas = t*gas_vel + gas_pos, and
-// d2(j) = ((dx*dx + dy*dy) + dz*dz) - contact_sq with d = tentative gas j -
-// ion_tentative. Returns the number of negative d2 entries (the overlaps).
+// of the copy's gas arrays): tentative_gas = t*gas_vel + gas_pos, and the
+// overlap measure d2(j) = ((dx*dx + dy*dy) + dz*dz) - contact_sq with d =
+// tentative gas j - ion_tentative. Returns the number of negative d2 entries
+// (the overlaps). d2 is written only when that number is not 0: most passes
+// find no overlap, and nothing reads the measure then.
 std::int64_t tentative_pass(const double* gas_pos, const double* gas_vel, std::int64_t n, double t,
                             const Vec3& ion_tentative, double contact_sq, double* tentative_gas, double* d2);
 

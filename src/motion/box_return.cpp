@@ -65,13 +65,13 @@ void scatter_gas_particle(std::vector<double>& gas_pos, const std::vector<double
   for (std::size_t k = 0; k < 3; ++k) gas_component(gas_pos, k, particle) = low + draw_uniform() * (wall_hi[k] - low);
 }
 
-void clear_overlaps(const Vec3& P, double low, const GasArrays& gas, double& next, double& next_from_start,
+bool clear_overlaps(const Vec3& P, double low, const GasArrays& gas, double& next, double& next_from_start,
                     HostServices& host) {
   const std::size_t n_gas = gas.gas_pos.size() / 3;
   // Most calls find no overlap: test before taking the scratch array.
   bool any = false;
   for (std::size_t j = 0; j < n_gas && !any; ++j) any = overlap_measure(gas.gas_pos, j, P, gas.contact_sq) < 0;
-  if (!any) return;
+  if (!any) return false;
 
   std::vector<double> d2(n_gas);
   for (long round = 0;; ++round) {
@@ -80,7 +80,7 @@ void clear_overlaps(const Vec3& P, double low, const GasArrays& gas, double& nex
       d2[j] = overlap_measure(gas.gas_pos, j, P, gas.contact_sq);
       if (d2[j] < 0) ++overlaps;
     }
-    if (overlaps == 0) return;
+    if (overlaps == 0) return true;
     if (round >= kMaxClearRounds) {
       host_raise_error("quorvant:contactNotCleared",
                        "Quorvant: the contact distance (practdist * enldom) cannot be cleared in this box: gas "
@@ -102,12 +102,12 @@ void clear_overlaps(const Vec3& P, double low, const GasArrays& gas, double& nex
   }
 }
 
-void return_to_box(Vec3& P, const GasArrays& gas, double& next, double& next_from_start, HostServices& host) {
-  if (!jump_back(P, gas.wall_hi)) return;
+bool return_to_box(Vec3& P, const GasArrays& gas, double& next, double& next_from_start, HostServices& host) {
+  if (!jump_back(P, gas.wall_hi)) return false;
   // The low corner of the scatter is 0 * r, not 0, on purpose: a radius that
   // is not a finite number gives a NaN corner, and the NaN must reach the
   // scattered positions just as the set-up's walls (r * 0) carry it.
-  clear_overlaps(P, 0 * gas.gas_radius[0], gas, next, next_from_start, host);
+  return clear_overlaps(P, 0 * gas.gas_radius[0], gas, next, next_from_start, host);
 }
 
 double return_to_box_in_encounter(Vec3& P, const GasArrays& gas, double& s, HostServices& host) {

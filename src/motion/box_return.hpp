@@ -32,12 +32,13 @@ void scatter_gas_particle(std::vector<double>& gas_pos, const std::vector<double
 
 // Scatters and reschedules every gas particle that overlaps P until none does.
 // next is written after each scatter; next_from_start accumulates the change
-// of the earliest event time.
-void clear_overlaps(const Vec3& P, double low, const GasArrays& gas, double& next, double& next_from_start,
+// of the earliest event time. True when some particle was scattered.
+bool clear_overlaps(const Vec3& P, double low, const GasArrays& gas, double& next, double& next_from_start,
                     HostServices& host);
 
-// Flight loop's box return: P in/out.
-void return_to_box(Vec3& P, const GasArrays& gas, double& next, double& next_from_start, HostServices& host);
+// Flight loop's box return: P in/out. True when gas particles were scattered
+// (and the event list changed).
+bool return_to_box(Vec3& P, const GasArrays& gas, double& next, double& next_from_start, HostServices& host);
 
 // Trajectory method's twin: s is set to 0 and accumulates like
 // next_from_start; returns event_time(1) after the last scatter, or 0.

@@ -1,8 +1,8 @@
 #pragma once
-// The two ways of finding the first smallest element: the left-to-right
-// scan that defines the result, and the AVX2 search that the processor may
-// run instead. Both return the same 1-based position for every input; the
-// equivalence tests and the benchmark call them directly.
+// The ways of finding the first smallest element: the left-to-right scan
+// that defines the result, and the AVX2 and AVX-512 searches that the
+// processor may run instead. All return the same 1-based position for every
+// input; the equivalence tests and the benchmark call them directly.
 
 #include <cstdint>
 
@@ -22,7 +22,17 @@ bool wide_min_search_available();
 // sign the minimum carries. Call only when wide_min_search_available().
 std::int64_t min_position_wide(const double* x, std::int64_t n);
 
+// True when the processor runs the AVX-512 search.
+bool widest_min_search_available();
+
+// The AVX-512 search, the same two steps as the AVX2 search, eight entries a
+// round and the last few under a mask. Call only when
+// widest_min_search_available().
+std::int64_t min_position_widest(const double* x, std::int64_t n);
+
 // Shorter arrays are scanned: the vector set-up costs more than it saves.
+// The AVX-512 search's masked rounds make it pay from fewer entries.
 inline constexpr std::int64_t kWideMinSearchFrom = 32;
+inline constexpr std::int64_t kWidestMinSearchFrom = 8;
 
 }  // namespace quorvant::numerics_detail

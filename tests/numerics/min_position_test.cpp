@@ -76,7 +76,8 @@ std::vector<std::vector<double>> adversarial_arrays() {
   const double inf = std::numeric_limits<double>::infinity();
   const double tiny = 4.9e-324;
   std::vector<std::vector<double>> arrays;
-  for (std::size_t n : {31u, 32u, 33u, 35u, 36u, 39u, 40u, 47u, 48u, 49u, 63u, 64u, 65u, 200u}) {
+  for (std::size_t n : {1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 23u, 24u, 25u, 31u, 32u, 33u, 35u, 36u, 39u, 40u, 47u, 48u,
+                        49u, 63u, 64u, 65u, 200u}) {
     for (std::size_t at = 0; at < n; ++at) {
       std::vector<double> x(n, 1.0);
       x[at] = -1.0;  // a single minimum
@@ -105,17 +106,17 @@ std::vector<std::vector<double>> adversarial_arrays() {
   return arrays;
 }
 
-TEST(MinPositionWide, AgreesWithScanOnAdversarialAndSpecialArrays) {
-  if (!numerics_detail::wide_min_search_available()) GTEST_SKIP() << "no AVX2 on this processor";
+// The adversarial arrays, then random arrays with the corners of the
+// arithmetic mixed in and narrow pools of values so that ties and zero signs
+// meet often: a vector search against the scan on each.
+template <std::int64_t (*Search)(const double*, std::int64_t)>
+void expect_agrees_with_scan() {
   using numerics_detail::min_position_scan;
-  using numerics_detail::min_position_wide;
   for (const std::vector<double>& x : adversarial_arrays()) {
     const auto n = static_cast<std::int64_t>(x.size());
-    ASSERT_EQ(min_position_wide(x.data(), n), min_position_scan(x.data(), n)) << "length " << n;
+    ASSERT_EQ(Search(x.data(), n), min_position_scan(x.data(), n)) << "length " << n;
     ASSERT_EQ(min_position(x.data(), n), min_position_scan(x.data(), n)) << "length " << n;
   }
-  // Random arrays with the corners of the arithmetic mixed in, and narrow
-  // pools of values so that ties and zero signs meet often.
   testing::SpecialValueDraw draw(17);
   std::mt19937_64 pick(17);
   const double pool[] = {0.0, -0.0, 1.0, -1.0, INFINITY, -INFINITY, 4.9e-324, -4.9e-324, NAN};
@@ -125,8 +126,18 @@ TEST(MinPositionWide, AgreesWithScanOnAdversarialAndSpecialArrays) {
     for (double& v : x) v = narrow ? pool[pick() % std::size(pool)]
                                    : draw.any(1.0, 0.3);
     const auto n = static_cast<std::int64_t>(x.size());
-    ASSERT_EQ(min_position_wide(x.data(), n), min_position_scan(x.data(), n)) << "trial " << trial;
+    ASSERT_EQ(Search(x.data(), n), min_position_scan(x.data(), n)) << "trial " << trial;
   }
+}
+
+TEST(MinPositionWide, AgreesWithScanOnAdversarialAndSpecialArrays) {
+  if (!numerics_detail::wide_min_search_available()) GTEST_SKIP() << "no AVX2 on this processor";
+  expect_agrees_with_scan<numerics_detail::min_position_wide>();
+}
+
+TEST(MinPositionWidest, AgreesWithScanOnAdversarialAndSpecialArrays) {
+  if (!numerics_detail::widest_min_search_available()) GTEST_SKIP() << "no AVX-512 on this processor";
+  expect_agrees_with_scan<numerics_detail::min_position_widest>();
 }
 
 }  // namespace

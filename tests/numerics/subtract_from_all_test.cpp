@@ -1,5 +1,6 @@
 // The count-down of a whole vector against the plain element-by-element
-// subtraction: every bit, for every length around the vector widths, from
+// subtraction, at every vector width the processor runs: every bit, for
+// every length around the vector widths, from
 // unaligned starts, with special values both in the vector and as the
 // subtracted time.
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "numerics/numerics.hpp"
+#include "numerics/subtract_from_all_paths.hpp"
 #include "support/bitwise.hpp"
 
 namespace quorvant {
@@ -25,8 +27,19 @@ TEST(SubtractFromAll, MatchesThePlainSubtraction) {
     const double t = trial % 7 == 0 ? draw.any(1e-12, 1.0) : draw.any(1e-13, 0.1);
     std::vector<double> expected(x);
     for (std::size_t k = offset; k < x.size(); ++k) expected[k] = expected[k] - t;
-    subtract_from_all(x.data() + offset, static_cast<std::int64_t>(n), t);
-    testing::expect_same_bits(x.data(), expected.data(), x.size(), "trial " + std::to_string(trial));
+    std::vector<double> dispatched(x);
+    subtract_from_all(dispatched.data() + offset, static_cast<std::int64_t>(n), t);
+    testing::expect_same_bits(dispatched.data(), expected.data(), x.size(), "trial " + std::to_string(trial));
+    // Every width the processor runs, the elements around the vector left alone.
+    for (VectorWidth width : {VectorWidth::plain, VectorWidth::avx, VectorWidth::avx512}) {
+      if (!vector_width_available(width)) continue;
+      std::vector<double> y(x);
+      y.push_back(-7.0);
+      numerics_detail::subtract_from_all_by(width, y.data() + offset, static_cast<std::int64_t>(n), t);
+      EXPECT_EQ(y.back(), -7.0) << "width " << static_cast<int>(width);
+      const std::string what = "width " + std::to_string(static_cast<int>(width)) + ", trial " + std::to_string(trial);
+      testing::expect_same_bits(y.data(), expected.data(), x.size(), what);
+    }
   }
 }
 
