@@ -35,7 +35,7 @@ void BM_SphereGasCount(benchmark::State& state) {
   const std::int64_t n = state.range(0);
   OwnedParameters owned = sphere_inputs(n);
   const ParameterRecord& params = owned.record;
-  bench::QuietHost host;
+  NullHost host;
   seed_stream(1);
   CopySetup setup = set_up_copy(params, 1, host);
   CopyState& copy = setup.state;
