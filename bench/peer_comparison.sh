@@ -3,6 +3,7 @@
 # of the field, on the same structures and the same potential.
 #
 #   bench/peer_comparison.sh [--peer RUN_PEER] [--precision P] [--gases "He N2"] [--ions "NAME ..."]
+#                            [--prepare "MORE PREPARE OPTIONS"] [--run "MORE RUN OPTIONS"]
 #
 # For each ion of bench/structures/ and each gas, `quorvant prepare` builds a
 # trajectory-method study with its defaults (the low default field), and
@@ -30,12 +31,16 @@ peer=""
 precision=0.03
 gases="He N2"
 ions=""
+prepare_options=""
+run_options=""
 while [ $# -gt 0 ]; do
   case $1 in
     --peer) peer=$(readlink -f "$2"); shift 2 ;;
     --precision) precision=$2; shift 2 ;;
     --gases) gases=$2; shift 2 ;;
     --ions) ions=$2; shift 2 ;;
+    --prepare) prepare_options=$2; shift 2 ;;
+    --run) run_options=$2; shift 2 ;;
     *) echo "peer_comparison.sh: unknown argument '$1'" >&2; exit 2 ;;
   esac
 done
@@ -65,10 +70,10 @@ for ion in $ions; do
   xyz="$root/bench/structures/$ion.xyz"
   atoms=$(head -1 "$xyz" | tr -d ' ')
   for gas in $gases; do
-    "$program" prepare "$xyz" --gas "$gas" --model trajectory --output "$work/p.json" 2> "$work/prepare.txt" ||
+    "$program" prepare "$xyz" --gas "$gas" --model trajectory $prepare_options --output "$work/p.json" 2> "$work/prepare.txt" ||
       { echo "$ion $gas: prepare failed: $(tail -1 "$work/prepare.txt")"; continue; }
     cpu=$(cpu_of "$work/summary.json" "$work/run.txt" "$program" run "$work/p.json" --threads 1 --quiet \
-            --summary json --precision "$precision") ||
+            --summary json --precision "$precision" $run_options) ||
       { echo "$ion $gas: run failed: $(tail -1 "$work/run.txt")"; continue; }
     ours=$(python3 - "$work/summary.json" "$cpu" <<'PY'
 import json, sys

@@ -54,6 +54,10 @@ void elastic_sphere_collision(CopyState& state, const ParameterRecord& params, s
   const Vec3 g_in = relative_velocity(incoming, state.ion_vel);
 
   Vec3 v{incoming[0] - M * J[0], incoming[1] - M * J[1], incoming[2] - M * J[2]};
+  // The ion takes the elastic impulse; the partner then keeps its lab speed
+  // (the rule below), which the ion never feels. The encounter record takes
+  // the elastic exit, whose deflection is the momentum the ion received.
+  const Vec3 elastic_exit = v;
   const double speed = scaled_norm3(v.data());
   if (speed == 0) {
     // The impulse stopped the partner dead (equal masses, exactly head-on), so
@@ -65,7 +69,7 @@ void elastic_sphere_collision(CopyState& state, const ParameterRecord& params, s
   }
   set_gas_vector(state.gas_vel, j, v);
   for (int k = 0; k < 3; ++k) state.ion_vel[k] = state.ion_vel[k] + m_p * J[k];
-  if (state.record_encounters) record_encounter(state, g_in, relative_velocity(v, state.ion_vel));
+  if (state.record_encounters) record_encounter(state, g_in, relative_velocity(elastic_exit, state.ion_vel));
 
   // Push the partner one contact distance along its new direction. A partner
   // that arrived at rest leaves at rest; it is pushed straight away from the

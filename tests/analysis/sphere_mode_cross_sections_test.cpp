@@ -29,35 +29,23 @@ double sphere_area(const ParameterRecord& params) {
 }
 
 // What the encounters must give. The contact gives the ion its elastic
-// recoil, so the drift sees a hard sphere, Omega(1,1) = pi D^2. The gas
-// molecule, though, leaves along its elastic direction with the speed it
-// came with (its lab-frame speed is kept, which holds the box's gas at T),
-// and the record's exit velocity g_out is that molecule's velocity less the
-// ion's after its recoil, not the elastic exit g - 2 (g.n) n. An elastic
-// contact changes the molecule's lab speed |v| by about -2 (g.n) (V.n) / |v|,
-// V the ion's velocity; restoring the speed shifts g_out along the
-// molecule's velocity by that relative share, and across g_out that shift
-// is V's own part across it, so it turns chi by an amount that correlates
-// with the contact's geometry. Given g, V is the centre-of-mass velocity
-// (thermal, variance kB T / (M + m) per component, independent of g) less
-// m g / (M + m); to first order in m / M, with u = g.n / |g|,
-//   <delta (1 - cos chi)> = -(4 kB T / ((M + m) g^2)) <u^2 - u^4>_b,
-// u^2 = 1 - b^2 / D^2 with b^2 uniform over the disc, so <u^2 - u^4> = 1/6,
-// and the weight mu g^2 / (4 kB T) of the estimate turns that into a share
-//   delta = mu / (6 (M + m)) = M m / (6 (M + m)^2) = 1.30%
-// below pi D^2 for 300 u in 28.0134 u, at any temperature. The higher
-// orders add about a fifth at this mass ratio: the same average of the
-// contact rule over flux-weighted thermal pairs, done numerically (1.6e7
-// pairs), gives 1.584% +/- 0.002%. (With the elastic exit the estimate is
-// pi D^2 itself: 1 - cos chi = 2 u^2, whose mean over the disc is 1.)
+// recoil, so the drift sees a hard sphere, Omega(1,1) = pi D^2, and the
+// record takes the elastic exit g - 2 (g.n) n (the molecule then keeps its
+// lab speed, which the ion never feels): 1 - cos chi = 2 u^2 with
+// u = g.n / |g|, u^2 = 1 - b^2 / D^2 and b^2 uniform over the disc, whose
+// mean is 1, so the encounters give pi D^2 itself. Recording the molecule's
+// velocity after its speed is restored instead would turn chi with the
+// ion's thermal velocity and fall short of pi D^2 by about
+// mu / (6 (M + m)) = 1.3% here (1.58% with the higher orders, averaged
+// numerically over thermal pairs): the test must be able to tell that apart.
 constexpr double kSpeedKeepingShare = 0.0158;
 
 // Low field (3 Td: the ion is heated by 0.2%): the encounters give
-// pi D^2 (1 - delta) within 3 of each of their errors, and those errors are
-// small enough to tell that from pi D^2; the drift gives pi D^2 within 3 of
+// pi D^2 within 3 of each of their errors, and those errors are small
+// enough to tell it from the speed-keeping shortfall; the drift gives pi D^2 within 3 of
 // its errors, and the summary's check of the one against the other passes
 // without a warning. 64 copies of 150 ns, about 25 s on 2 threads.
-TEST(SphereModeCrossSections, TheEncountersGiveTheSphereLessTheSpeedKeepingShareAndTheDriftAgrees) {
+TEST(SphereModeCrossSections, TheEncountersGiveTheSphereAndTheDriftAgrees) {
   OwnedParameters owned = testing::cut_example("default", 64, 1500);
   testing::scale_field(owned, 0.3);
   const double area = sphere_area(owned.record);
@@ -68,7 +56,7 @@ TEST(SphereModeCrossSections, TheEncountersGiveTheSphereLessTheSpeedKeepingShare
   ASSERT_EQ(s.encounter_copies, 64);
   EXPECT_LT(s.field_heating, 0.005) << seen;
 
-  const double expected = area * (1 - kSpeedKeepingShare);
+  const double expected = area;
   const Estimate& enc = s.encounter_cross_section;
   EXPECT_LE(std::fabs(enc.value - expected), 3 * enc.error) << seen;
   EXPECT_LE(std::fabs(enc.value - expected), 3 * enc.batch_error) << seen;
@@ -88,10 +76,7 @@ TEST(SphereModeCrossSections, TheEncountersGiveTheSphereLessTheSpeedKeepingShare
 // High field (50 Td, the ion heated by some 30%): Mason-Schamp at the gas
 // temperature exceeds the encounters' figure at T_eff by far more than 3
 // combined errors, and the summary warns, naming the field heating with this
-// run's figure. (Part of the gap is the encounters' own: with the ion
-// drifting at a speed like the gas molecules', keeping the molecule's lab
-// speed turns g_out far from the elastic exit, and the encounters' figure
-// falls below pi D^2.)
+// run's figure.
 TEST(SphereModeCrossSections, AHeatedIonPartsTheTwoAndTheWarningNamesTheFieldHeating) {
   OwnedParameters owned = testing::cut_example("default", 4, 500);
   testing::scale_field(owned, 5);
