@@ -8,9 +8,9 @@
 #include <cmath>
 #include <vector>
 
-#include "collision/hard_sphere_internal.hpp"
 #include "collision/collision.hpp"
 #include "collision/force_field.hpp"
+#include "collision/hard_sphere_internal.hpp"
 #include "host/null_host.hpp"
 #include "numerics/constants.hpp"
 
@@ -35,8 +35,7 @@ std::vector<double> helix_atoms(std::int64_t nat, double spacing) {
 void BM_ForceFieldEvaluation(benchmark::State& state) {
   const std::int64_t nat = state.range(0);
   const std::vector<double> P = helix_atoms(nat, 3e-10);
-  std::vector<double> w(static_cast<std::size_t>(nat), 1.0), q(static_cast<std::size_t>(nat)), A(w.size()),
-      B(w.size());
+  std::vector<double> w(static_cast<std::size_t>(nat), 1.0), q(static_cast<std::size_t>(nat)), A(w.size()), B(w.size());
   for (std::size_t j = 0; j < w.size(); ++j) {
     q[j] = (j % 3 == 0) ? 0.4 : -0.2;
     A[j] = 1e-77;
@@ -56,7 +55,6 @@ void BM_ForceFieldEvaluation(benchmark::State& state) {
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ForceFieldEvaluation)->Arg(10)->Arg(100)->Arg(1000);
-
 
 // A gas molecule flying through an ion of nat atoms (radius 1.5 A, on a helix
 // of radius 3 A), with the field on and the ion turning. Every iteration

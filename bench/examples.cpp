@@ -16,7 +16,6 @@
 
 namespace {
 
-
 void run_example(benchmark::State& state, const std::string& name) {
   quorvant::OwnedParameters owned =
       quorvant::read_parameter_file(std::string(QUORVANT_SOURCE_DIR) + "/examples/" + name + ".json");

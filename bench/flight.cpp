@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/support/whole_runs.hpp"
 #include "flight/substep.hpp"
 #include "flight/substep_paths.hpp"
-#include "bench/support/whole_runs.hpp"
 #include "host/null_host.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameter_file.hpp"
@@ -21,15 +21,15 @@
 
 namespace {
 
-using quorvant::Vec3;
-using quorvant::flight_detail::advanced_ion_position;
 using quorvant::kSubStep;
 using quorvant::kSubStepSquared;
+using quorvant::Vec3;
+using quorvant::flight_detail::advanced_ion_position;
 using quorvant::flight_detail::tentative_pass;
 
 // One sub-step pass (tentative gas positions and overlap count; the
-// measure itself is stored only when some molecule overlaps) over N gas molecules (arrays by component, like the copy's) spread through a box of 3 x 1 x 1 um with
-// thermal speeds. Reported per gas molecule.
+// measure itself is stored only when some molecule overlaps) over N gas molecules (arrays by component, like the
+// copy's) spread through a box of 3 x 1 x 1 um with thermal speeds. Reported per gas molecule.
 void BM_SubStepPass(benchmark::State& state) {
   const std::int64_t n = state.range(0);
   std::mt19937_64 gen(42);
@@ -47,8 +47,8 @@ void BM_SubStepPass(benchmark::State& state) {
   std::int64_t overlaps = 0;
   for (auto _ : state) {
     const Vec3 ion_end = advanced_ion_position(ion_pos, ion_vel, kSubStep, kSubStepSquared, b);
-    overlaps += tentative_pass(gas_pos.data(), gas_vel.data(), n, kSubStep, ion_end, contact_sq, tentative.data(),
-                               d2.data());
+    overlaps +=
+        tentative_pass(gas_pos.data(), gas_vel.data(), n, kSubStep, ion_end, contact_sq, tentative.data(), d2.data());
     benchmark::DoNotOptimize(tentative.data());
     benchmark::DoNotOptimize(d2.data());
     benchmark::ClobberMemory();
@@ -77,12 +77,12 @@ void BM_SubStepPassBy(benchmark::State& state) {
     gas_pos[i] = place(gen) * (i < n ? 3.0 : 1.0);
     gas_vel[i] = speed(gen);
   }
-  const Vec3 ion_end = advanced_ion_position(Vec3{1.5e-6, 0.5e-6, 0.5e-6}, Vec3{50.0, 0.0, 0.0}, kSubStep,
-                                             kSubStepSquared, 1e9);
+  const Vec3 ion_end =
+      advanced_ion_position(Vec3{1.5e-6, 0.5e-6, 0.5e-6}, Vec3{50.0, 0.0, 0.0}, kSubStep, kSubStepSquared, 1e9);
   std::int64_t overlaps = 0;
   for (auto _ : state) {
-    overlaps += quorvant::flight_detail::tentative_pass_by(width, gas_pos.data(), gas_vel.data(), n, kSubStep,
-                                                           ion_end, 1e-18, tentative.data(), d2.data());
+    overlaps += quorvant::flight_detail::tentative_pass_by(width, gas_pos.data(), gas_vel.data(), n, kSubStep, ion_end,
+                                                           1e-18, tentative.data(), d2.data());
     benchmark::DoNotOptimize(tentative.data());
     benchmark::ClobberMemory();
   }
@@ -128,7 +128,6 @@ void BM_GasStreamRoofline(benchmark::State& state) {
 }
 BENCHMARK(BM_GasStreamRoofline)->Arg(100)->Arg(200)->Arg(1000)->Arg(10000);
 
-
 // The default example with `copies` ion copies of `steps` steps each.
 quorvant::OwnedParameters default_example(double copies, double steps) {
   quorvant::OwnedParameters owned =
@@ -166,7 +165,10 @@ void BM_SixteenCopiesThreads(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations() * 16), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SixteenCopiesThreads)
-    ->Arg(1)->Arg(2)->Arg(4)->Arg(8)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

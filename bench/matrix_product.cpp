@@ -12,8 +12,7 @@
 
 extern "C" void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
                        const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
-                       const double* beta, double* c, const int* ldc, std::size_t transa_len,
-                       std::size_t transb_len);
+                       const double* beta, double* c, const int* ldc, std::size_t transa_len, std::size_t transb_len);
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "quorvant/console_host.hpp"
-#include "numerics/random.hpp"
 #include "driver/setup.hpp"
+#include "numerics/random.hpp"
+#include "quorvant/console_host.hpp"
 
 namespace {
 

@@ -13,11 +13,11 @@
 
 #include "collision/torque.hpp"
 #include "collision/trajectory_state.hpp"
-#include "numerics/constants.hpp"
-#include "quorvant/parameter_file.hpp"
-#include "numerics/random.hpp"
 #include "driver/setup.hpp"
 #include "host/null_host.hpp"
+#include "numerics/constants.hpp"
+#include "numerics/random.hpp"
+#include "quorvant/parameter_file.hpp"
 
 namespace {
 
@@ -63,8 +63,8 @@ std::vector<Encounter> make_encounters(const ParameterRecord& params, HostServic
       vn += v[c] * v[c];
     }
     vn = std::sqrt(vn);
-    const double speed = sg * std::sqrt(draw_normal() * draw_normal() + draw_normal() * draw_normal() +
-                                        draw_normal() * draw_normal());
+    const double speed =
+        sg * std::sqrt(draw_normal() * draw_normal() + draw_normal() * draw_normal() + draw_normal() * draw_normal());
     for (int c = 0; c < 3; ++c) {
       gas_component(s.gas_pos, static_cast<std::size_t>(c), 0) = entry[c];
       gas_component(s.gas_vel, static_cast<std::size_t>(c), 0) = v[c] / vn * speed + s.ion_vel[c];

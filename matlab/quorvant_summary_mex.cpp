@@ -111,7 +111,8 @@ void summarise(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const double burn_in_ns = mxGetScalar(prhs[3]);
   SummaryOptions options;
   if (charge != 0) {
-    if (charge != std::trunc(charge) || std::fabs(charge) > 1000) reject("charge must be a nonzero integer (or 0 for the atom table's)");
+    if (charge != std::trunc(charge) || std::fabs(charge) > 1000)
+      reject("charge must be a nonzero integer (or 0 for the atom table's)");
     options.charge = static_cast<int>(charge);
   }
   if (burn_in_ns >= 0) options.burn_in_ns = burn_in_ns;

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "runs/copy_batches.hpp"
 #include "driver/input_binding.hpp"
 #include "io/owned_parameters.hpp"
 #include "io/parameter_errors.hpp"
 #include "python/exceptions.hpp"
 #include "quorvant/quorvant.hpp"
+#include "runs/copy_batches.hpp"
 
 namespace py = pybind11;
 

@@ -6,8 +6,6 @@
 
 #include <string>
 
-#include "study/embedded_examples.hpp"
-#include "study/study.hpp"
 #include "python/exceptions.hpp"
 #include "python/input_dict.hpp"
 #include "python/path_text.hpp"
@@ -17,6 +15,8 @@
 #include "quorvant/choice_names.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
+#include "study/embedded_examples.hpp"
+#include "study/study.hpp"
 
 namespace py = pybind11;
 
@@ -31,7 +31,8 @@ py::dict example(const std::string& name) {
       if (!names.empty()) names += ", ";
       names += e.name;
     }
-    host_raise_error(kBadInputIdentifier, "quorvant.example: no example named '" + name + "' (there are: " + names + ")");
+    host_raise_error(kBadInputIdentifier,
+                     "quorvant.example: no example named '" + name + "' (there are: " + names + ")");
   }
   return parameters_to_dict(parse_parameters(std::string(found->text), std::string(found->name)).record);
 }
@@ -48,8 +49,7 @@ py::list example_names() {
 PYBIND11_MODULE(quorvant, module) {
   using namespace quorvant;
   using namespace quorvant::python;
-  module.doc() =
-      "Ion-mobility simulation: quorvant.run(params) with the inputs by name, numpy results, the summary.";
+  module.doc() = "Ion-mobility simulation: quorvant.run(params) with the inputs by name, numpy results, the summary.";
   add_exceptions(module);
   add_results_class(module);
 
@@ -90,12 +90,16 @@ quorvant.InputError, naming it, before anything runs.)";
       [](const py::handle& path) { return parameters_to_dict(read_parameter_file(path_text(path)).record); },
       py::arg("path"), "Reads a parameter file (JSON) into a dict for quorvant.run.");
   const study::StudyOptions prepare_defaults;  // the command's defaults
-  const std::string prepare_doc = R"(Builds the inputs of a study from an ion's structure file, as `quorvant prepare` does.
+  const std::string prepare_doc =
+      R"(Builds the inputs of a study from an ion's structure file, as `quorvant prepare` does.
 
-structure: an .xyz, .pqr or table file (format=)" + choice_list(study::format_names(), "'") + R"( when
+structure: an .xyz, .pqr or table file (format=)" +
+      choice_list(study::format_names(), "'") + R"( when
   the extension does not tell). The keywords are the command's options:
-  gas ()" + choice_list(study::gas_names(), "'") + R"(), mixture ('N2=0.1'), temperature (K), pressure (Pa),
-  reduced_field (Td) or field (V/m), model ()" + choice_list(study::model_names(), "'") + R"(),
+  gas ()" +
+      choice_list(study::gas_names(), "'") + R"(), mixture ('N2=0.1'), temperature (K), pressure (Pa),
+  reduced_field (Td) or field (V/m), model ()" +
+      choice_list(study::model_names(), "'") + R"(),
   charge (e), gas_count, copies, steps or time_ns, seed,
   practdist (A), lj (a CSV file of Lennard-Jones values), output (also
   write the parameter file there).
@@ -108,9 +112,24 @@ records where each derived value comes from. Notes go to sys.stderr.)";
          std::optional<double> field, std::string model, std::optional<double> charge, long gas_count, long copies,
          std::optional<long> steps, std::optional<double> time_ns, double seed, std::optional<double> practdist,
          const py::object& lj, const py::object& output) {
-        PrepareRequest r{path_text(structure), std::move(format), std::move(gas), std::move(mixture), temperature,
-                         pressure, reduced_field, field, std::move(model), charge, gas_count, copies, steps, time_ns,
-                         seed, practdist, std::nullopt, std::nullopt};
+        PrepareRequest r{path_text(structure),
+                         std::move(format),
+                         std::move(gas),
+                         std::move(mixture),
+                         temperature,
+                         pressure,
+                         reduced_field,
+                         field,
+                         std::move(model),
+                         charge,
+                         gas_count,
+                         copies,
+                         steps,
+                         time_ns,
+                         seed,
+                         practdist,
+                         std::nullopt,
+                         std::nullopt};
         if (!lj.is_none()) r.lj_path = path_text(lj);
         if (!output.is_none()) r.output_path = path_text(output);
         return prepare_study(r);
@@ -121,19 +140,21 @@ records where each derived value comes from. Notes go to sys.stderr.)";
       py::arg("field") = py::none(), py::arg("model") = std::string(study::model_name(prepare_defaults.model)),
       py::arg("charge") = py::none(), py::arg("gas_count") = prepare_defaults.gas_count,
       py::arg("copies") = prepare_defaults.copies, py::arg("steps") = py::none(), py::arg("time_ns") = py::none(),
-      py::arg("seed") = prepare_defaults.seed,
-      py::arg("practdist") = py::none(), py::arg("lj") = py::none(), py::arg("output") = py::none(),
-      prepare_doc.c_str());
+      py::arg("seed") = prepare_defaults.seed, py::arg("practdist") = py::none(), py::arg("lj") = py::none(),
+      py::arg("output") = py::none(), prepare_doc.c_str());
   module.def("example", &example, py::arg("name"),
              "The inputs of a built-in example (quorvant.example_names()) as a dict for quorvant.run.");
   module.def("example_names", &example_names, "The names of the built-in examples.");
-  module.def("load_results", [](const py::handle& path) { return results_of_file(path_text(path)); }, py::arg("path"),
-             "Reads a result file written by `quorvant run --output` (.json or .mat) as a quorvant.Results.");
+  module.def(
+      "load_results", [](const py::handle& path) { return results_of_file(path_text(path)); }, py::arg("path"),
+      "Reads a result file written by `quorvant run --output` (.json or .mat) as a quorvant.Results.");
 
   py::tuple input_names(kInputCount);
-  for (int i = 0; i < kInputCount; ++i) input_names[static_cast<std::size_t>(i)] = kInputNames[static_cast<std::size_t>(i)];
+  for (int i = 0; i < kInputCount; ++i)
+    input_names[static_cast<std::size_t>(i)] = kInputNames[static_cast<std::size_t>(i)];
   module.attr("input_names") = input_names;
   py::tuple result_names(kResultCount);
-  for (int i = 0; i < kResultCount; ++i) result_names[static_cast<std::size_t>(i)] = kResultNames[static_cast<std::size_t>(i)];
+  for (int i = 0; i < kResultCount; ++i)
+    result_names[static_cast<std::size_t>(i)] = kResultNames[static_cast<std::size_t>(i)];
   module.attr("result_names") = result_names;
 }

@@ -8,11 +8,11 @@
 #include <span>
 
 #include "io/output_folder.hpp"
-#include "study/study.hpp"
 #include "python/input_dict.hpp"
 #include "quorvant/choice_names.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
+#include "study/study.hpp"
 
 namespace py = pybind11;
 
@@ -56,7 +56,8 @@ void check_ranges(const PrepareRequest& request) {
   if (request.gas_count < 1 || request.gas_count > kMaxGasMolecules) {
     reject("gas_count must lie between 1 and " + std::to_string(kMaxGasMolecules));
   }
-  if (request.copies < 1 || request.copies > kMaxCopies) reject("copies must lie between 1 and " + std::to_string(kMaxCopies));
+  if (request.copies < 1 || request.copies > kMaxCopies)
+    reject("copies must lie between 1 and " + std::to_string(kMaxCopies));
   if (request.steps && (*request.steps < 1 || *request.steps > study::kMaxSteps)) {
     reject("steps must lie between 1 and " + std::to_string(study::kMaxSteps));
   }

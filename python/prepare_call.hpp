@@ -13,14 +13,14 @@ namespace quorvant::python {
 // command's (study::StudyOptions).
 struct PrepareRequest {
   std::string structure_path;
-  std::optional<std::string> format;     // a name of study::format_names(); None: from the extension
+  std::optional<std::string> format;  // a name of study::format_names(); None: from the extension
   std::string gas;
-  std::optional<std::string> mixture;    // GAS=FRACTION
+  std::optional<std::string> mixture;  // GAS=FRACTION
   double temperature = 0;
   double pressure = 0;
   std::optional<double> reduced_field;
   std::optional<double> field;
-  std::string model;                     // a name study::model_from_name reads
+  std::string model;  // a name study::model_from_name reads
   std::optional<double> charge;
   long gas_count = 0;
   long copies = 0;

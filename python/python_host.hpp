@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "runs/progress.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/host.hpp"
+#include "runs/progress.hpp"
 
 namespace quorvant::python {
 

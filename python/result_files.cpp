@@ -50,21 +50,24 @@ void read_mat_copies(const std::string& path, ResultsObject& r) {
   MatVar finished(Mat_VarRead(mat.get(), "finished_copies"));
   if (finished && finished->class_type == MAT_C_DOUBLE && finished->data != nullptr) {
     const auto* k = static_cast<const double*>(finished->data);
-    for (std::size_t i = 0; i < finished->nbytes / sizeof(double); ++i) r.finished_copies.append(static_cast<std::int64_t>(k[i]));
+    for (std::size_t i = 0; i < finished->nbytes / sizeof(double); ++i)
+      r.finished_copies.append(static_cast<std::int64_t>(k[i]));
   }
   MatVar rotation(Mat_VarRead(mat.get(), "rotation"));
   if (rotation && rotation->class_type == MAT_C_CHAR && rotation->data != nullptr) {
     r.rotation = rotation_of_file(path, std::string(static_cast<const char*>(rotation->data), rotation->nbytes));
   }
   MatVar complete(Mat_VarRead(mat.get(), "complete"));
-  if (complete && complete->class_type == MAT_C_DOUBLE && complete->data != nullptr && complete->nbytes >= sizeof(double)) {
+  if (complete && complete->class_type == MAT_C_DOUBLE && complete->data != nullptr &&
+      complete->nbytes >= sizeof(double)) {
     r.complete = *static_cast<const double*>(complete->data) == 1;
   }
 }
 
 // A result of r as Fortran-ordered doubles (a copy only when it is not).
 py::array_t<double, py::array::f_style> result_values_of(const ResultsObject& r, const char* name) {
-  if (!r.arrays.contains(name)) host_raise_error(kBadInputIdentifier, std::string("Results.save: no result '") + name + "'");
+  if (!r.arrays.contains(name))
+    host_raise_error(kBadInputIdentifier, std::string("Results.save: no result '") + name + "'");
   return py::array_t<double, py::array::f_style | py::array::forcecast>::ensure(r.arrays[py::str(name)]);
 }
 
@@ -150,7 +153,8 @@ void save_results(const ResultsObject& r, const std::string& path) {
   results.copy_finished.assign(K, 0);
   for (const py::handle k : r.finished_copies) {
     const auto number = k.cast<std::int64_t>();
-    if (number >= 1 && static_cast<std::size_t>(number) <= K) results.copy_finished[static_cast<std::size_t>(number - 1)] = 1;
+    if (number >= 1 && static_cast<std::size_t>(number) <= K)
+      results.copy_finished[static_cast<std::size_t>(number - 1)] = 1;
   }
   std::vector<std::string> lines;
   for (const py::handle line : r.console) lines.push_back(line.cast<std::string>());

@@ -70,8 +70,9 @@ void add_results_class(py::module_& module) {
                     "The ion-gas encounters that ended in every step (3 x S x K: their number, the sum of g^2 and "
                     "the sum of g^2 (1 - cos chi)), when every step was kept, else None; not among the 7 results, "
                     "but written to and read from the result files")
-      .def_property_readonly("arrays", [](const ResultsObject& r) { return py::dict(r.arrays); },
-                             "The result arrays by name, in output order")
+      .def_property_readonly(
+          "arrays", [](const ResultsObject& r) { return py::dict(r.arrays); },
+          "The result arrays by name, in output order")
       .def(
           "save", [](const ResultsObject& r, const py::handle& path) { save_results(r, path_text(path)); },
           py::arg("path"),
@@ -95,7 +96,8 @@ py::object results_of_run(OwnedParameters& owned, ResultArrays& results, const P
   HostArray* created[] = {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time,
                           &results.carry_time};
   for (std::size_t i = 0; i < 5; ++i) r.arrays[kResultNames[i + 2]] = adopt_host_array(*created[i]);
-  r.quat_track = results.quat_track.numel() > 0 ? py::object(adopt_host_array(results.quat_track)) : py::object(py::none());
+  r.quat_track =
+      results.quat_track.numel() > 0 ? py::object(adopt_host_array(results.quat_track)) : py::object(py::none());
   r.encounter_track = results.encounter_track.numel() > 0 ? py::object(adopt_host_array(results.encounter_track))
                                                           : py::object(py::none());
   r.rotation = results.rotation;

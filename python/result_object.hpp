@@ -18,15 +18,15 @@
 namespace quorvant::python {
 
 struct ResultsObject {
-  pybind11::dict arrays;          // result name -> numpy array, in output order
-  pybind11::list console;         // lines without their newline
-  pybind11::object summary;       // dict as `quorvant run --summary json` prints it, or None
-  std::string summary_text;       // the command line's text summary ("" without one)
-  pybind11::list finished_copies; // 1-based copy numbers
+  pybind11::dict arrays;           // result name -> numpy array, in output order
+  pybind11::list console;          // lines without their newline
+  pybind11::object summary;        // dict as `quorvant run --summary json` prints it, or None
+  std::string summary_text;        // the command line's text summary ("" without one)
+  pybind11::list finished_copies;  // 1-based copy numbers
   bool complete = true;
-  std::string summary_json;       // the summary as the JSON result file holds it ("" without one)
-  RotationScheme rotation = RotationScheme::written;  // the rotation scheme that ran
-  pybind11::object quat_track;    // 4 x S x K orientation history (molecular mode), or None
+  std::string summary_json;                             // the summary as the JSON result file holds it ("" without one)
+  RotationScheme rotation = RotationScheme::written;    // the rotation scheme that ran
+  pybind11::object quat_track;                          // 4 x S x K orientation history (molecular mode), or None
   pybind11::object encounter_track = pybind11::none();  // 3 x S x K encounter record, or None
 };
 

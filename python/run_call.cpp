@@ -28,9 +28,9 @@
 #include "python/progress_display.hpp"
 #include "python/python_host.hpp"
 #include "python/result_object.hpp"
-#include "runs/run_limits.hpp"
 #include "quorvant/choice_names.hpp"
 #include "quorvant/quorvant.hpp"
+#include "runs/run_limits.hpp"
 
 namespace py = pybind11;
 
@@ -178,8 +178,7 @@ py::object run_study(const py::handle& params, const RunRequest& request) {
         if (!python_error) {
           // As the command line: the summary of the finished copies, the others marked NaN.
           std::optional<PhysicalSummary> summary;
-          if (!finished_copy_numbers(results).empty())
-            summary = summary_of_finished(owned.record, results, options);
+          if (!finished_copy_numbers(results).empty()) summary = summary_of_finished(owned.record, results, options);
           blank_unfinished(owned.record, results);
           raise_host_error(error, results_of_run(owned, results, host, summary));
         }

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "study/embedded_examples.hpp"
 #include "cli/exit_codes.hpp"
+#include "study/embedded_examples.hpp"
 
 namespace quorvant::cli {
 
@@ -60,9 +60,9 @@ std::string one_line_description(std::string_view parameter_text, std::size_t ma
 }
 
 CLI::App* add_example_command(CLI::App& app, ExampleOptions& options) {
-  CLI::App* example = app.add_subcommand(
-      "example", "List the built-in parameter sets, or print one (start a parameter file with "
-                 "'quorvant example default > my.json')");
+  CLI::App* example = app.add_subcommand("example",
+                                         "List the built-in parameter sets, or print one (start a parameter file with "
+                                         "'quorvant example default > my.json')");
   example->add_option("NAME", options.name, "Print this example as a parameter file on stdout");
   return example;
 }
@@ -74,8 +74,8 @@ int example_command(const ExampleOptions& options) {
     for (const EmbeddedExample& example : examples) width = std::max(width, example.name.size());
     for (const EmbeddedExample& example : examples) {
       const std::string line = one_line_description(example.text, 100);
-      std::printf("%-*.*s  %s\n", static_cast<int>(width), static_cast<int>(example.name.size()),
-                  example.name.data(), line.c_str());
+      std::printf("%-*.*s  %s\n", static_cast<int>(width), static_cast<int>(example.name.size()), example.name.data(),
+                  line.c_str());
     }
     return kExitSuccess;
   }

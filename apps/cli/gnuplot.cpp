@@ -34,7 +34,8 @@ int run_gnuplot(const std::string& program, const std::string& script) {
     return -1;
   }
   // A gnuplot that dies early must not kill this program through SIGPIPE.
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &previous);

@@ -54,9 +54,10 @@ int run_maybe_shared(quorvant::cli::RunOptions& options, int& argc, char**& argv
 int main(int argc, char** argv) {
   namespace cli = quorvant::cli;
   silence_other_ranks();
-  CLI::App app{"quorvant: flies ion copies through a buffer gas under an electric field and reports their "
-               "drift velocities, collision counts and step histories",
-               "quorvant"};
+  CLI::App app{
+      "quorvant: flies ion copies through a buffer gas under an electric field and reports their "
+      "drift velocities, collision counts and step histories",
+      "quorvant"};
   app.require_subcommand(1);
   app.footer(cli::kTopLevelFooter);
 

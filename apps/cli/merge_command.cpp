@@ -6,28 +6,30 @@
 #include <cstdio>
 #include <optional>
 
+#include "analysis/summary.hpp"
 #include "cli/exit_codes.hpp"
-#include "runs/merge_parts.hpp"
-#include "io/output_folder.hpp"
 #include "cli/run_command.hpp"
 #include "host/null_host.hpp"
-#include "analysis/summary.hpp"
 #include "io/mat_result_writer.hpp"
+#include "io/output_folder.hpp"
 #include "io/result_format.hpp"
 #include "quorvant/quorvant.hpp"
 #include "quorvant/result_file.hpp"
+#include "runs/merge_parts.hpp"
 
 namespace quorvant::cli {
 
 CLI::App* add_merge_command(CLI::App& app, MergeOptions& options) {
-  CLI::App* merge = app.add_subcommand(
-      "merge", "Put the parts of a split run (result files of 'quorvant run --copies A:B') together into the "
-               "result file of the whole run");
+  CLI::App* merge =
+      app.add_subcommand("merge",
+                         "Put the parts of a split run (result files of 'quorvant run --copies A:B') together into the "
+                         "result file of the whole run");
   merge->add_option("PARTS", options.part_paths, "The parts (.json), in any order; together every copy once")
       ->required()
       ->check(CLI::ExistingFile);
-  merge->add_option("-o,--output", options.output_path,
-                    "The result file of the whole run: .json (as 'quorvant run' writes it) or .mat")
+  merge
+      ->add_option("-o,--output", options.output_path,
+                   "The result file of the whole run: .json (as 'quorvant run' writes it) or .mat")
       ->required();
   merge->add_flag("-q,--quiet", options.quiet, "Print no summary");
   merge->add_option("--charge", options.charge, "As for 'quorvant run': the charge state z for the summary")

@@ -14,12 +14,12 @@
 #include <system_error>
 
 #include "analysis/drift_curves.hpp"
+#include "analysis/summary_reader.hpp"
+#include "cli/exit_codes.hpp"
 #include "cli/gnuplot.hpp"
+#include "cli/plot_script.hpp"
 #include "io/kept_steps_reader.hpp"
 #include "io/output_folder.hpp"
-#include "cli/plot_script.hpp"
-#include "cli/exit_codes.hpp"
-#include "analysis/summary_reader.hpp"
 #include "io/result_reader.hpp"
 #include "quorvant/quorvant.hpp"
 
@@ -37,10 +37,11 @@ bool has_png_extension(const std::string& path) {
 }  // namespace
 
 CLI::App* add_plot_command(CLI::App& app, PlotOptions& options) {
-  CLI::App* plot = app.add_subcommand(
-      "plot", "Draw a result file as a PNG: the running drift velocity of every copy against simulated time "
-              "with the mean and its error band, K0 and the cross section with their errors, and the "
-              "cumulative mean drift velocity against the number of copies");
+  CLI::App* plot =
+      app.add_subcommand("plot",
+                         "Draw a result file as a PNG: the running drift velocity of every copy against simulated time "
+                         "with the mean and its error band, K0 and the cross section with their errors, and the "
+                         "cumulative mean drift velocity against the number of copies");
   plot->add_option("RESULTS", options.results_path, "Result file written by 'quorvant run --output' (.json or .mat)")
       ->required()
       ->check(CLI::ExistingFile);

@@ -71,8 +71,7 @@ std::string plot_script(const DriftCurves& curves, const std::string& output_pat
   s += "EOD\n";
   char text[240];
   s += "set multiplot layout 2,1\n";
-  std::snprintf(text, sizeof text,
-                "set title 'Running drift velocity: %lld of %lld copies drawn (%lld steps each)'\n",
+  std::snprintf(text, sizeof text, "set title 'Running drift velocity: %lld of %lld copies drawn (%lld steps each)'\n",
                 static_cast<long long>(curves.drawn), static_cast<long long>(curves.copies),
                 static_cast<long long>(curves.steps));
   s += text;

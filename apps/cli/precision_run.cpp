@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "cli/run_report.hpp"
+#include "numerics/fix_count.hpp"
 #include "runs/precision_loop.hpp"
 #include "runs/progress.hpp"
-#include "numerics/fix_count.hpp"
 
 namespace quorvant::cli {
 
@@ -22,8 +22,10 @@ int run_to_precision(const RunOptions& options, double precision, std::optional<
                      OwnedParameters& inputs, ConsoleHost& console) {
   const std::int64_t threads = options.threads > 0 ? options.threads : omp_get_max_threads();
   if (precision_seeds_depend_on_bound(inputs.record, options.max_copies)) {
-    std::fprintf(stderr, "quorvant: note: with this seed the copies' seeds depend on the copy bound; the copies "
-                         "are those of a run of threadc = %lld\n", static_cast<long long>(options.max_copies));
+    std::fprintf(stderr,
+                 "quorvant: note: with this seed the copies' seeds depend on the copy bound; the copies "
+                 "are those of a run of threadc = %lld\n",
+                 static_cast<long long>(options.max_copies));
   }
   const SummaryOptions summary_settings = summary_options(options, precision);
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
@@ -51,8 +53,7 @@ int run_to_precision(const RunOptions& options, double precision, std::optional<
         if (progress) progress->finish();
       });
   GatheredRun gathered = gathered_run(run.store, inputs.record, console);
-  return report_run(options, summary_settings, format, run.failure, gathered.params.record, gathered.results,
-                    console);
+  return report_run(options, summary_settings, format, run.failure, gathered.params.record, gathered.results, console);
 }
 
 }  // namespace quorvant::cli

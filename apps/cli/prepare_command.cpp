@@ -7,29 +7,32 @@
 #include <exception>
 #include <string_view>
 
-#include "io/output_folder.hpp"
 #include "cli/choice_option.hpp"
 #include "cli/exit_codes.hpp"
-#include "study/study.hpp"
+#include "io/output_folder.hpp"
 #include "quorvant/choice_names.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
+#include "study/study.hpp"
 
 namespace quorvant::cli {
 
 CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options) {
   CLI::App* prepare = app.add_subcommand(
-      "prepare", "Build a complete parameter file from an ion's structure file (XYZ, PQR or an x y z mass charge "
-                 "table) and the experiment's conditions; every derived value's source goes into its description");
-  prepare->add_option("STRUCTURE", options.structure_path,
-                      "Structure file: .xyz (count, comment, 'element x y z [charge]' lines), .pqr (ATOM/HETATM "
-                      "records with charge and radius), or a table (see --format); layouts in docs/prepare.md")
+      "prepare",
+      "Build a complete parameter file from an ion's structure file (XYZ, PQR or an x y z mass charge "
+      "table) and the experiment's conditions; every derived value's source goes into its description");
+  prepare
+      ->add_option("STRUCTURE", options.structure_path,
+                   "Structure file: .xyz (count, comment, 'element x y z [charge]' lines), .pqr (ATOM/HETATM "
+                   "records with charge and radius), or a table (see --format); layouts in docs/prepare.md")
       ->required()
       ->check(CLI::ExistingFile);
-  prepare->add_option("--format", options.format,
-                      "Structure layout when the extension does not tell it: " + choice_list(study::format_names()) +
-                          " (a table: title, atom count, ang|au, calc|equal|none, coordinate factor, then "
-                          "'x y z mass charge' rows)")
+  prepare
+      ->add_option("--format", options.format,
+                   "Structure layout when the extension does not tell it: " + choice_list(study::format_names()) +
+                       " (a table: title, atom count, ang|au, calc|equal|none, coordinate factor, then "
+                       "'x y z mass charge' rows)")
       ->check(choice_check(study::format_names(), study::format_from_name));
   prepare->add_option("--gas", options.study.gas, "Buffer gas: " + choice_list(study::gas_names()))
       ->capture_default_str();
@@ -44,10 +47,11 @@ CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options) {
                                                  std::string(default_heating) + "% or less, docs/prepare.md)");
   CLI::Option* field = prepare->add_option("--field", options.study.field, "Field strength, V/m");
   reduced->excludes(field);
-  prepare->add_option("--model", options.model,
-                      "Ion model, " + choice_list(study::model_names()) +
-                          ": sphere is one hard sphere, hard-sphere hard spheres on the atoms of a rotating ion, "
-                          "trajectory Lennard-Jones and ion-induced-dipole forces")
+  prepare
+      ->add_option("--model", options.model,
+                   "Ion model, " + choice_list(study::model_names()) +
+                       ": sphere is one hard sphere, hard-sphere hard spheres on the atoms of a rotating ion, "
+                       "trajectory Lennard-Jones and ion-induced-dipole forces")
       ->check(choice_check(study::model_names(), study::model_from_name))
       ->capture_default_str();
   prepare->add_option("--charge", options.study.charge,
@@ -59,18 +63,19 @@ CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options) {
   prepare->add_option("--copies", options.study.copies, "Independent ion copies")
       ->check(CLI::Range(1L, static_cast<long>(kMaxCopies)))
       ->capture_default_str();
-  CLI::Option* steps = prepare->add_option("--steps", options.study.steps,
-                                           "Flight steps of 1e-10 s per copy (default " +
-                                               std::to_string(study::kDefaultSteps) + ")");
+  CLI::Option* steps =
+      prepare->add_option("--steps", options.study.steps,
+                          "Flight steps of 1e-10 s per copy (default " + std::to_string(study::kDefaultSteps) + ")");
   steps->check(CLI::Range(1L, study::kMaxSteps));
   CLI::Option* time = prepare->add_option("--time", options.study.time_ns, "Simulated time per copy, ns");
   steps->excludes(time);
   prepare->add_option("--seed", options.study.seed, "Seed of the random streams")->capture_default_str();
   prepare->add_option("--practdist", options.study.practdist,
                       "Ion-gas contact distance, A, instead of the rule of docs/prepare.md");
-  prepare->add_option("--lj", options.lj_path,
-                      "Lennard-Jones values of your own: CSV lines element,gas,epsilon_J,sigma_A; they replace the "
-                      "built-in entries they name")
+  prepare
+      ->add_option("--lj", options.lj_path,
+                   "Lennard-Jones values of your own: CSV lines element,gas,epsilon_J,sigma_A; they replace the "
+                   "built-in entries they name")
       ->check(CLI::ExistingFile);
   prepare->add_option("-o,--output", options.output_path, "Write the parameter file here (default: stdout)");
   return prepare;
@@ -117,7 +122,8 @@ study::StructureFormat structure_format(const PrepareOptions& options) {
   if (!study::format_from_extension(options.structure_path, format)) {
     host_raise_error(kBadInputIdentifier, options.structure_path +
                                               ": cannot tell the layout from the file name (.xyz or .pqr); give "
-                                              "--format " + choice_list(study::format_names()));
+                                              "--format " +
+                                              choice_list(study::format_names()));
   }
   return format;
 }
@@ -139,8 +145,8 @@ int prepare_command(const PrepareOptions& options) {
         study.second_fraction = std::stod(options.mixture.substr(eq + 1), &used);
         if (used != options.mixture.size() - eq - 1) throw std::invalid_argument("trailing text");
       } catch (const std::exception&) {
-        host_raise_error(kBadInputIdentifier, "option --mixture: '" + options.mixture.substr(eq + 1) +
-                                                  "' is not a fraction");
+        host_raise_error(kBadInputIdentifier,
+                         "option --mixture: '" + options.mixture.substr(eq + 1) + "' is not a fraction");
       }
     }
     study.model = chosen(study::model_from_name, options.model, "--model", study::model_names());

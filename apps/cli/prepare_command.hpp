@@ -16,12 +16,12 @@ namespace quorvant::cli {
 // into the study's options, whose defaults are the command's.
 struct PrepareOptions {
   std::string structure_path;
-  std::string format;            // a name of study::format_names(); empty: from the extension
-  std::string mixture;           // GAS=FRACTION, empty: one gas
+  std::string format;   // a name of study::format_names(); empty: from the extension
+  std::string mixture;  // GAS=FRACTION, empty: one gas
   std::string model = study::model_name(study::StudyOptions{}.model);  // a name study::model_from_name reads
   std::string lj_path;
-  std::string output_path;       // empty: the parameter file goes to stdout
-  study::StudyOptions study;        // command: the command as typed
+  std::string output_path;    // empty: the parameter file goes to stdout
+  study::StudyOptions study;  // command: the command as typed
 };
 
 CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options);

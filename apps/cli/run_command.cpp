@@ -16,17 +16,14 @@
 #include <optional>
 
 #include "analysis/precision_figure.hpp"
-#include "runs/copy_batches.hpp"
-#include "study/default_example.hpp"
-#include "io/output_folder.hpp"
+#include "analysis/run_checks.hpp"
 #include "cli/choice_option.hpp"
 #include "cli/precision_run.hpp"
-#include "runs/progress.hpp"
-#include "analysis/run_checks.hpp"
 #include "cli/run_distribution.hpp"
 #include "cli/run_report.hpp"
 #include "cli/signals.hpp"
 #include "cli/span_run.hpp"
+#include "io/output_folder.hpp"
 #include "io/result_format.hpp"
 #include "io/whole_file.hpp"
 #include "numerics/fix_count.hpp"
@@ -34,20 +31,24 @@
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
+#include "runs/copy_batches.hpp"
+#include "runs/progress.hpp"
+#include "study/default_example.hpp"
 
 namespace quorvant::cli {
 
 CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
-  CLI::App* run = app.add_subcommand(
-      "run", "Run the simulation: the module's console lines on stdout, then a physical summary");
+  CLI::App* run =
+      app.add_subcommand("run", "Run the simulation: the module's console lines on stdout, then a physical summary");
   run->add_option("PARAMS.json", options.params_path,
                   "Parameter file: one JSON object with the " + std::to_string(kInputCount) +
                       " inputs by name (default: the built-in example; 'quorvant example default' prints it)")
       ->check(CLI::ExistingFile);
-  run->add_option("-o,--output", options.output_path,
-                  "Write the results to this file; the extension picks the format: .json (the summary, the console lines and the " +
-                      std::to_string(kResultCount) + " results) or .mat (MAT version 5: the " +
-                      std::to_string(kResultCount) + " results and the struct 'summary')");
+  run->add_option(
+      "-o,--output", options.output_path,
+      "Write the results to this file; the extension picks the format: .json (the summary, the console lines and the " +
+          std::to_string(kResultCount) + " results) or .mat (MAT version 5: the " + std::to_string(kResultCount) +
+          " results and the struct 'summary')");
   run->add_option("-t,--threads", options.threads,
                   "Number of threads, 1 to " + std::to_string(kMaxThreads) + " (default: the OpenMP runtime's choice)")
       ->check(CLI::Range(1, kMaxThreads));
@@ -55,10 +56,10 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
       "--progress", options.progress,
       "Show progress on stderr (copies finished, steps, elapsed and remaining time) even when stderr is not a "
       "terminal; on a terminal it is shown anyway");
-  CLI::Option* quiet = run->add_flag(
-      "-q,--quiet", options.quiet,
-      "Print only errors: no console lines, no progress, no text summary (an explicit --summary json is "
-      "still printed)");
+  CLI::Option* quiet =
+      run->add_flag("-q,--quiet", options.quiet,
+                    "Print only errors: no console lines, no progress, no text summary (an explicit --summary json is "
+                    "still printed)");
   quiet->excludes(progress);
   run->add_option("--summary", options.summary,
                   "Summary after the run: text (a block headed '--- summary ---'), json (one JSON object on the "
@@ -71,8 +72,9 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
       ->check(CLI::Range(-1000, 1000))
       ->check(CLI::Validator(
           [](std::string& text) {
-            return std::strtol(text.c_str(), nullptr, 10) == 0 ? std::string("the charge state must be a nonzero integer")
-                                                                 : std::string();
+            return std::strtol(text.c_str(), nullptr, 10) == 0
+                       ? std::string("the charge state must be a nonzero integer")
+                       : std::string();
           },
           "NONZERO"));
   run->add_option("--burn-in", options.burn_in_ns,
@@ -86,7 +88,8 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
       "and collisionguest may be left out");
   run->add_option("--max-copies", options.max_copies,
                   "With --precision: stop after this many copies even if the precision is not reached "
-                  "(at least " + std::to_string(kPrecisionMinCopies) + ", the fewest copies a run to precision makes)")
+                  "(at least " +
+                      std::to_string(kPrecisionMinCopies) + ", the fewest copies a run to precision makes)")
       ->check(CLI::Range(kPrecisionMinCopies, static_cast<std::int64_t>(1000000)))
       ->needs(precision)
       ->capture_default_str();
@@ -112,7 +115,8 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
       "Keep no step histories: vel_track, pos_track, omega_track and step_time are neither stored nor written, so "
       "memory does not grow with the steps (the summary then uses each copy's time-averaged drift)");
   no_tracks->excludes(precision);
-  run->add_option("--tracks-every", options.tracks_every, "Keep the step histories of every M-th step only (steps M, 2M, ...)")
+  run->add_option("--tracks-every", options.tracks_every,
+                  "Keep the step histories of every M-th step only (steps M, 2M, ...)")
       ->check(CLI::Validator(
           [](std::string& text) {
             char* end = nullptr;
@@ -131,7 +135,7 @@ SimulationOptions simulation_options(const RunOptions& options) {
   SimulationOptions simulation;
   simulation.rotation = chosen(rotation_scheme_from_name, options.rotation, "--rotation", rotation_scheme_names());
   simulation.record_orientation = true;  // for the rotational temperature of the summary
-  simulation.record_encounters = true;  // for the cross section from the encounters
+  simulation.record_encounters = true;   // for the cross section from the encounters
   return simulation;
 }
 
@@ -182,7 +186,9 @@ int run_command(const RunOptions& options) {
       inputs = read_parameter_file(options.params_path);
     } else {
       // A run to precision sizes itself: the copy count may be left out.
-      inputs = parse_parameters(with_run_sized_inputs(read_whole_file(options.params_path, "cannot open the file for reading")), options.params_path);
+      inputs = parse_parameters(
+          with_run_sized_inputs(read_whole_file(options.params_path, "cannot open the file for reading")),
+          options.params_path);
     }
     check_physical_sense(inputs.record);
     if (!options.quiet) {
@@ -227,8 +233,7 @@ int run_command(const RunOptions& options) {
       throw;
     }
     if (progress) progress->finish();
-    return report_run(options, summary_options(options, precision), format, failure, inputs.record, results,
-                      console);
+    return report_run(options, summary_options(options, precision), format, failure, inputs.record, results, console);
   } catch (const InterruptError&) {
     const int signal_number = ConsoleHost::interrupt_signal();
     std::fprintf(stderr, "quorvant: interrupted by signal %d before any copy started; no results written\n",

@@ -22,21 +22,21 @@ namespace quorvant::cli {
 class RunDistribution;
 
 struct RunOptions {
-  std::string params_path;      // empty: the embedded default example
-  std::string output_path;      // empty: no result file; .json or .mat
-  int threads = 0;              // 0: the OpenMP runtime's default
-  bool progress = false;        // show progress on stderr even when it is not a terminal
-  bool quiet = false;           // only errors: no module lines, no progress, no text summary
-  std::string summary = "text"; // text, json or none
-  int charge = 0;               // 0: the charge state from the atom table
-  double burn_in_ns = -1;       // below 0: the default share of each copy's time
-  std::string precision;        // empty: run fix(threadc) copies; else "1%" or "0.01"
+  std::string params_path;       // empty: the embedded default example
+  std::string output_path;       // empty: no result file; .json or .mat
+  int threads = 0;               // 0: the OpenMP runtime's default
+  bool progress = false;         // show progress on stderr even when it is not a terminal
+  bool quiet = false;            // only errors: no module lines, no progress, no text summary
+  std::string summary = "text";  // text, json or none
+  int charge = 0;                // 0: the charge state from the atom table
+  double burn_in_ns = -1;        // below 0: the default share of each copy's time
+  std::string precision;         // empty: run fix(threadc) copies; else "1%" or "0.01"
   std::int64_t max_copies = kDefaultMaxCopies;
-  std::string precision_of;     // drift or encounters; empty: the encounters' where the run records them
+  std::string precision_of;  // drift or encounters; empty: the encounters' where the run records them
   std::string rotation = rotation_scheme_name(RotationScheme::written);  // a name of rotation_scheme_names()
-  std::string copies;             // "A:B" (or "A"): run only copies A..B, a part for merge; empty: all
-  bool no_tracks = false;         // keep no step histories (results 3 to 6)
-  std::int64_t tracks_every = 1;  // keep the step histories of every M-th step only
+  std::string copies;                       // "A:B" (or "A"): run only copies A..B, a part for merge; empty: all
+  bool no_tracks = false;                   // keep no step histories (results 3 to 6)
+  std::int64_t tracks_every = 1;            // keep the step histories of every M-th step only
   RunDistribution* distribution = nullptr;  // the processes of an MPI job share the run; nullptr: one process
 };
 

@@ -8,18 +8,16 @@
 #include <exception>
 #include <string>
 
-#include "runs/copy_blocks.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/parameters.hpp"
+#include "runs/copy_blocks.hpp"
 
 namespace quorvant {
 class ProgressHost;
 }
 
 namespace quorvant::cli {
-
-
 
 class RunDistribution {
  public:

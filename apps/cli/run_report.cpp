@@ -97,8 +97,8 @@ int report_early_end(const RunOptions& options, const SummaryOptions& summary_op
 }  // namespace
 
 int report_run(const RunOptions& options, const SummaryOptions& summary_options, std::optional<ResultFormat> format,
-               std::exception_ptr failure, ParameterRecord& params, ResultArrays& results,
-               const ConsoleHost& console, const RunPart* part) {
+               std::exception_ptr failure, ParameterRecord& params, ResultArrays& results, const ConsoleHost& console,
+               const RunPart* part) {
   if (failure) return report_early_end(options, summary_options, format, failure, params, results, console, part);
   const PhysicalSummary summary = compute_summary(params, results, summary_options);
   print_summary(options, summary);

@@ -5,8 +5,8 @@
 #include <exception>
 #include <optional>
 
-#include "cli/run_command.hpp"
 #include "analysis/summary.hpp"
+#include "cli/run_command.hpp"
 #include "io/result_format.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameters.hpp"
@@ -24,7 +24,7 @@ SummaryOptions summary_options(const RunOptions& options, double precision);
 // of that error. Otherwise returns kExitSuccess. part: the run is that part
 // of a split run (params and results hold its copies); its file says so.
 int report_run(const RunOptions& options, const SummaryOptions& summary_options, std::optional<ResultFormat> format,
-               std::exception_ptr failure, ParameterRecord& params, ResultArrays& results,
-               const ConsoleHost& console, const RunPart* part = nullptr);
+               std::exception_ptr failure, ParameterRecord& params, ResultArrays& results, const ConsoleHost& console,
+               const RunPart* part = nullptr);
 
 }  // namespace quorvant::cli

@@ -9,13 +9,13 @@
 #include <exception>
 #include <memory>
 
-#include "runs/copy_batches.hpp"
-#include "runs/progress.hpp"
 #include "cli/run_distribution.hpp"
 #include "cli/run_report.hpp"
 #include "numerics/fix_count.hpp"
 #include "quorvant/quorvant.hpp"
 #include "quorvant/result_file.hpp"
+#include "runs/copy_batches.hpp"
+#include "runs/progress.hpp"
 
 namespace quorvant::cli {
 
@@ -47,7 +47,8 @@ CopySpan copies_option(const std::string& text, std::int64_t K) {
   const std::optional<std::int64_t> first = whole_number(text.substr(0, colon));
   const std::optional<std::int64_t> last = colon == std::string::npos ? first : whole_number(text.substr(colon + 1));
   if (!first || !last || *first < 1 || *last < *first) {
-    host_raise_error(kBadInputIdentifier, "--copies " + text + ": give the first and last copy as A:B with 1 <= A <= B");
+    host_raise_error(kBadInputIdentifier,
+                     "--copies " + text + ": give the first and last copy as A:B with 1 <= A <= B");
   }
   if (*last > K) {
     host_raise_error(kBadInputIdentifier,
@@ -66,10 +67,15 @@ int run_span(const RunOptions& options, std::optional<ResultFormat> format, Owne
   std::optional<RunPart> part;
   if (!options.copies.empty()) {
     if (format == ResultFormat::mat) {
-      host_raise_error(kBadInputIdentifier,
-                       "--copies writes a part for 'quorvant merge', which reads .json parts; name the result file .json");
+      host_raise_error(
+          kBadInputIdentifier,
+          "--copies writes a part for 'quorvant merge', which reads .json parts; name the result file .json");
     }
-    part = RunPart{whole.first, whole.last, fix_count(inputs.record.threadc), inputs_hash(inputs.record), {},
+    part = RunPart{whole.first,
+                   whole.last,
+                   fix_count(inputs.record.threadc),
+                   inputs_hash(inputs.record),
+                   {},
                    format_parameters(inputs.record, inputs.description)};
   }
   RunDistribution* distribution = options.distribution;
@@ -83,7 +89,8 @@ int run_span(const RunOptions& options, std::optional<ResultFormat> format, Owne
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   std::unique_ptr<ProgressHost> progress;
   if (root && !options.quiet && (options.progress || terminal)) {
-    progress = std::make_unique<ProgressHost>(console, stderr, terminal, whole.count(), fix_count(inputs.record.ttotal));
+    progress =
+        std::make_unique<ProgressHost>(console, stderr, terminal, whole.count(), fix_count(inputs.record.ttotal));
   }
   HostServices& local = progress ? static_cast<HostServices&>(*progress) : console;
   HostServices& host = distribution != nullptr ? distribution->host(local, progress.get()) : local;

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "runs/copy_blocks.hpp"
 #include "cli/run_command.hpp"
 #include "io/result_format.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
+#include "runs/copy_blocks.hpp"
 
 namespace quorvant::cli {
 

@@ -60,7 +60,8 @@ int check_command_name(CLI::App& app, int argc, char** argv) {
   for (const CLI::App* sub : app.get_subcommands({})) {
     if (sub->check_name(name)) return -1;
   }
-  std::fprintf(stderr, "quorvant: unknown command '%s' (the commands are run, plot, example and prepare)\n", name.c_str());
+  std::fprintf(stderr, "quorvant: unknown command '%s' (the commands are run, plot, example and prepare)\n",
+               name.c_str());
   std::fprintf(stderr, "Run 'quorvant --help' for usage.\n");
   return kExitBadInput;
 }

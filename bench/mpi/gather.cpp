@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runs/copy_batches.hpp"
 #include "cli/mpi/mpi_distribution.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
+#include "runs/copy_batches.hpp"
 
 int main(int argc, char** argv) {
   using namespace quorvant;

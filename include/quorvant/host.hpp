@@ -44,7 +44,10 @@ class HostServices {
   // Called by the parallel loop after every flight step of a copy (step
   // 1..S) and once with step = 0 when the copy has finished; for progress
   // displays. Must be cheap and thread-safe; the default does nothing.
-  virtual void report_progress(double copy, double step) noexcept { (void)copy; (void)step; }
+  virtual void report_progress(double copy, double step) noexcept {
+    (void)copy;
+    (void)step;
+  }
   // The lines this thread prints from now on belong to copy `copy` (0: the
   // serial prologue before the loop). Called on the thread that runs the
   // copy, before its first line; lets a host order the lines of its copies.

@@ -60,8 +60,7 @@ void set_scalar_input(OwnedParameters& owned, const std::string& name, double va
 std::string format_parameters(const ParameterRecord& record, const std::string& description = "");
 // Written to a temporary file beside path and renamed, so that path never
 // holds a partial file.
-void write_parameter_file(const std::string& path, const ParameterRecord& record,
-                          const std::string& description = "");
+void write_parameter_file(const std::string& path, const ParameterRecord& record, const std::string& description = "");
 
 // The text of a finite or non-finite number as the files hold it: 17
 // significant digits, "NaN", "Inf" or "-Inf".

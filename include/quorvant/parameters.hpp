@@ -17,55 +17,55 @@
 namespace quorvant {
 
 struct ParameterRecord {
-  double caller = 0;                 // 1: molecular mode, otherwise sphere mode
-  double m_w = 0;                    // ion mass, kg
-  double threadc = 0;                // number of ion copies (fix)
-  ArrayView DATA_atomsr;             // nat x (5..7): x y z (A), radius (A), charge (e)
-  ArrayView I_minvc;                 // 3 x 3 inverse inertia tensor, body frame
-  double T = 0;                      // gas temperature, K
-  ArrayView m;                       // 1 x n gas masses, kg
-  double mg = 0;                     // mass of a species-1 gas molecule, kg
-  double dia = 0;                    // gas molecule diameter, m
+  double caller = 0;                          // 1: molecular mode, otherwise sphere mode
+  double m_w = 0;                             // ion mass, kg
+  double threadc = 0;                         // number of ion copies (fix)
+  ArrayView DATA_atomsr;                      // nat x (5..7): x y z (A), radius (A), charge (e)
+  ArrayView I_minvc;                          // 3 x 3 inverse inertia tensor, body frame
+  double T = 0;                               // gas temperature, K
+  ArrayView m;                                // 1 x n gas masses, kg
+  double mg = 0;                              // mass of a species-1 gas molecule, kg
+  double dia = 0;                             // gas molecule diameter, m
   double omegax = 0, omegay = 0, omegaz = 0;  // initial angular velocity, rad/s
-  double ttotal = 0;                 // flight steps per copy (fix)
-  ArrayView center_of_mass;          // 1 x 3, A
-  double density = 0;                // gas mass density, kg/m^3
-  ArrayView x_x;                     // not read
-  double enldom = 0;                 // factor on practdist
-  double velguess = 0;               // initial ion velocity along +x, m/s
-  MutableArrayView Particlevpar;     // in/out: result 1, K x 3 written
-  MutableArrayView collisionguest;   // in/out: result 2, K elements written
+  double ttotal = 0;                          // flight steps per copy (fix)
+  ArrayView center_of_mass;                   // 1 x 3, A
+  double density = 0;                         // gas mass density, kg/m^3
+  ArrayView x_x;                              // not read
+  double enldom = 0;                          // factor on practdist
+  double velguess = 0;                        // initial ion velocity along +x, m/s
+  MutableArrayView Particlevpar;              // in/out: result 1, K x 3 written
+  MutableArrayView collisionguest;            // in/out: result 2, K elements written
   double seed = 0;
-  double enhance = 0;                // charge-arm factor, field-torque switch
-  ArrayView I_m;                     // 3 x 3 inertia tensor
-  ArrayView few;                     // 1 x N radius factors; N = gas molecules
-  double E_0 = 0;                    // constant field, V/m
-  ArrayView firstfactor;             // column: r^-8 coefficients, species 1
-  ArrayView secondfactor;            // column: r^-14 coefficients, species 1
-  ArrayView colorvector;             // not read
-  ArrayView charge_value;            // column: charges of the induced-dipole term
-  double Force_const = 0;            // dipole constant, species 1
-  double practdist = 0;              // contact distance before enldom, A
-  double stay_in_box = 0;            // trajectory method flag
-  double t_finalb = 0;               // trajectory method time budget, s
-  ArrayView firstfactorb;            // as firstfactor, species 2
-  ArrayView secondfactorb;           // as secondfactor, species 2
-  double Force_constb = 0;           // dipole constant, species 2
-  double mixture = 0;                // 1: two gas species
-  double ninteger = 0;               // species-2 molecules
-  double EHSS = 0;                   // 1: hard-sphere model
-  double multmax = 0;                // joining capacity
-  double maxvel = 0;                 // ion speed cap, m/s
-  double t_step_multi = 0;           // gas advance / entry search interval, s
-  double vgas = 0;                   // gas drift along y, m/s
-  double Twave = 0;                  // 1: travelling-wave field
-  ArrayView Efieldmatrix;            // travelling-wave table, rows = time, cols = space
+  double enhance = 0;       // charge-arm factor, field-torque switch
+  ArrayView I_m;            // 3 x 3 inertia tensor
+  ArrayView few;            // 1 x N radius factors; N = gas molecules
+  double E_0 = 0;           // constant field, V/m
+  ArrayView firstfactor;    // column: r^-8 coefficients, species 1
+  ArrayView secondfactor;   // column: r^-14 coefficients, species 1
+  ArrayView colorvector;    // not read
+  ArrayView charge_value;   // column: charges of the induced-dipole term
+  double Force_const = 0;   // dipole constant, species 1
+  double practdist = 0;     // contact distance before enldom, A
+  double stay_in_box = 0;   // trajectory method flag
+  double t_finalb = 0;      // trajectory method time budget, s
+  ArrayView firstfactorb;   // as firstfactor, species 2
+  ArrayView secondfactorb;  // as secondfactor, species 2
+  double Force_constb = 0;  // dipole constant, species 2
+  double mixture = 0;       // 1: two gas species
+  double ninteger = 0;      // species-2 molecules
+  double EHSS = 0;          // 1: hard-sphere model
+  double multmax = 0;       // joining capacity
+  double maxvel = 0;        // ion speed cap, m/s
+  double t_step_multi = 0;  // gas advance / entry search interval, s
+  double vgas = 0;          // gas drift along y, m/s
+  double Twave = 0;         // 1: travelling-wave field
+  ArrayView Efieldmatrix;   // travelling-wave table, rows = time, cols = space
   double totalspace = 0;
   double totaltime = 0;
   double frequency = 0;
   double wavelength = 0;
-  double timestep = 0;               // flight step, s
-  double timestep2 = 0;              // trajectory method step, s
+  double timestep = 0;   // flight step, s
+  double timestep2 = 0;  // trajectory method step, s
   double to_surface = 0;
   double velpotincrease = 0;
 };
@@ -101,10 +101,10 @@ struct InputSpec {
 };
 
 // The largest admissible inputs.
-inline constexpr std::int64_t kMaxAtoms = 150000;       // rows of DATA_atomsr and the per-atom columns
-inline constexpr std::int64_t kMaxGasMolecules = 10000; // elements of m and few
-inline constexpr std::int64_t kMaxCopies = 256;         // rows of Particlevpar, extents of collisionguest
-inline constexpr std::int64_t kMaxWaveSamples = 100;    // extents of Efieldmatrix
+inline constexpr std::int64_t kMaxAtoms = 150000;        // rows of DATA_atomsr and the per-atom columns
+inline constexpr std::int64_t kMaxGasMolecules = 10000;  // elements of m and few
+inline constexpr std::int64_t kMaxCopies = 256;          // rows of Particlevpar, extents of collisionguest
+inline constexpr std::int64_t kMaxWaveSamples = 100;     // extents of Efieldmatrix
 
 // The words the rows of the table are written in; the kind of an input
 // follows from the type of its member, a scalar is always 1x1.
@@ -236,11 +236,11 @@ class HostArray {
 // keeps every M-th step only (track_every = M) has fix(S / M) in place of S
 // in results 3 to 6, and none of them when M is 0.
 struct ResultArrays {
-  HostArray vel_track;     // 3 x S x K  (no storage when track_every is 0)
-  HostArray pos_track;     // 3 x S x K  (no storage when track_every is 0)
-  HostArray omega_track;   // 3 x S x K  (no storage when track_every is 0)
-  HostArray step_time;     // S x K      (no storage when track_every is 0)
-  HostArray carry_time;    // 1 x K
+  HostArray vel_track;    // 3 x S x K  (no storage when track_every is 0)
+  HostArray pos_track;    // 3 x S x K  (no storage when track_every is 0)
+  HostArray omega_track;  // 3 x S x K  (no storage when track_every is 0)
+  HostArray step_time;    // S x K      (no storage when track_every is 0)
+  HostArray carry_time;   // 1 x K
   // Not among the 7 results: the ion's orientation quaternion after every
   // step (4 x S x K, scalar part first), kept only in molecular mode when the
   // run options ask for it; and the rotation scheme that ran.

@@ -15,8 +15,8 @@ namespace quorvant {
 double compute_seed_base(double seed, double threadc);
 
 struct DipoleMoment {
-  Vec3 d1_debye{};   // q' P, converted to debye
-  Vec3 d2_debye{};   // from the charge centre (NaN for a neutral ion)
+  Vec3 d1_debye{};  // q' P, converted to debye
+  Vec3 d2_debye{};  // from the charge centre (NaN for a neutral ion)
   double d2_norm = 0;
 };
 DipoleMoment compute_dipole(const ArrayView& DATA_atomsr);

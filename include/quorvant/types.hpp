@@ -8,9 +8,9 @@
 
 namespace quorvant {
 
-using Vec3 = std::array<double, 3>;   // (x, y, z)
-using Quat = std::array<double, 4>;   // scalar part first
-using Mat3 = std::array<double, 9>;   // 3 x 3, column-major: element (i, j) at [i + 3 j], 0-based
+using Vec3 = std::array<double, 3>;  // (x, y, z)
+using Quat = std::array<double, 4>;  // scalar part first
+using Mat3 = std::array<double, 9>;  // 3 x 3, column-major: element (i, j) at [i + 3 j], 0-based
 
 // A read-only view of a column-major array owned elsewhere (the caller's data).
 struct ArrayView {

@@ -29,9 +29,9 @@ struct BurnIn {
 // kept (first_step = 0: nothing is cut). Every estimate from a copy's steps
 // (the drift velocity, the encounters) takes this one cut.
 struct BurnInCut {
-  double simulated_time = 0;   // sum of the step times (blocked_sum), s
-  std::int64_t first_step = 0; // the first step whose end reaches the burn-in (0: none)
-  double time = 0;             // the end of that step, the step times summed one by one, s
+  double simulated_time = 0;    // sum of the step times (blocked_sum), s
+  std::int64_t first_step = 0;  // the first step whose end reaches the burn-in (0: none)
+  double time = 0;              // the end of that step, the step times summed one by one, s
 };
 // step_time[j - 1] is the time of step j.
 BurnInCut burn_in_cut(const double* step_time, std::int64_t steps, const BurnIn& burn_in);
@@ -47,7 +47,7 @@ StepBatch step_batch(const BurnInCut& cut, std::int64_t steps, std::int64_t b);
 struct CopyDrift {
   double simulated_time = 0;  // sum of the step times, s
   double burn_in_time = 0;    // the time cut: the end of the first step that reaches the burn-in, s
-  double velocity = 0;        // (x after the last step - x at the cut) / (time after the cut), m/s; NaN without a step left
+  double velocity = 0;  // (x after the last step - x at the cut) / (time after the cut), m/s; NaN without a step left
   // The variance of `velocity` estimated from its batch means: the sample
   // variance of the kBatchesPerCopy batch velocities over their number; NaN
   // when fewer steps than batches are left or a batch holds no time.
@@ -60,11 +60,11 @@ struct CopyDrift {
 CopyDrift copy_drift(const double* x_along_field, const double* step_time, std::int64_t steps, const BurnIn& burn_in);
 
 struct MeanEstimate {
-  std::int64_t samples = 0;  // the copies with a finite velocity
-  double mean = 0;           // their mean, NaN without samples
-  double standard_error = 0; // s / sqrt(n), s the sample standard deviation; NaN for n < 2
-  double ci95 = 0;           // half-width of the Student-t 95% interval: t(0.975, n - 1) * standard_error
-  double batch_error = 0;    // sqrt(sum of the copies' batch variances) / n; NaN for n < 2 or a copy without one
+  std::int64_t samples = 0;   // the copies with a finite velocity
+  double mean = 0;            // their mean, NaN without samples
+  double standard_error = 0;  // s / sqrt(n), s the sample standard deviation; NaN for n < 2
+  double ci95 = 0;            // half-width of the Student-t 95% interval: t(0.975, n - 1) * standard_error
+  double batch_error = 0;     // sqrt(sum of the copies' batch variances) / n; NaN for n < 2 or a copy without one
 };
 MeanEstimate estimate_mean(const std::vector<CopyDrift>& copies);
 // The same for any per-copy figure: values[i] with the batch-means variance

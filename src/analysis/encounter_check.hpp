@@ -22,8 +22,8 @@ bool has_encounter_record(const ParameterRecord& params, const ResultArrays& res
 // The encounters of every copy after the burn-in and their estimate with the
 // interaction radius of the inputs, mu the reduced mass (kg) and T the
 // temperature of the relative motion (K). Needs has_encounter_record.
-EncounterEstimate encounter_estimate(const ParameterRecord& params, const ResultArrays& results,
-                                     const BurnIn& burn_in, double reduced_mass, double temperature);
+EncounterEstimate encounter_estimate(const ParameterRecord& params, const ResultArrays& results, const BurnIn& burn_in,
+                                     double reduced_mass, double temperature);
 
 // The drift's cross section over the encounters' and its combined error,
 // from the two values and their relative errors (taken as independent).
@@ -37,8 +37,8 @@ CrossSectionRatio cross_section_ratio(double drift, double drift_relative_error,
 // What the summary needs to word the check.
 struct CrossSectionCheck {
   CrossSectionRatio ratio;
-  double field_heating = 0;         // (T_eff - T) / T
-  double interaction_radius = 0;    // R, m
+  double field_heating = 0;       // (T_eff - T) / T
+  double interaction_radius = 0;  // R, m
   double encounters_per_copy = 0;
 };
 // The warning sentence when the ratio is farther from 1 than

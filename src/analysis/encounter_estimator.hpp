@@ -19,9 +19,9 @@ namespace quorvant {
 
 // One copy's encounters after the burn-in.
 struct CopyEncounters {
-  double encounters = 0;                 // N, the encounters that ended after the cut
-  double mean_g2 = 0;                    // sum of g^2 / N, m^2/s^2; NaN without encounters
-  double mean_transfer = 0;              // sum of g^2 (1 - cos chi) / N, m^2/s^2; NaN without encounters
+  double encounters = 0;     // N, the encounters that ended after the cut
+  double mean_g2 = 0;        // sum of g^2 / N, m^2/s^2; NaN without encounters
+  double mean_transfer = 0;  // sum of g^2 (1 - cos chi) / N, m^2/s^2; NaN without encounters
   // The variances of mean_g2 and mean_transfer from their batch means: the
   // sample variance of the kBatchesPerCopy batch ratios over their number;
   // NaN when fewer steps than batches are left or a batch has no encounter.
@@ -34,15 +34,14 @@ struct CopyEncounters {
 // sum of g^2 and their sum of g^2 (1 - cos chi) (the layout of
 // encounter_track), step_time[j - 1] the time of step j. The steps kept are
 // those the drift velocity keeps (burn_in_cut).
-CopyEncounters copy_encounters(const double* track, const double* step_time, std::int64_t steps,
-                               const BurnIn& burn_in);
+CopyEncounters copy_encounters(const double* track, const double* step_time, std::int64_t steps, const BurnIn& burn_in);
 
 struct EncounterEstimate {
-  double radius = 0;                  // R, m
-  double temperature = 0;             // T of the relative motion that the estimate takes, K
-  MeanEstimate cross_section;         // Omega(1,1) over the copies with encounters, m^2
-  MeanEstimate encounter_temperature; // T_enc = mu <g^2> / (4 kB), K (equals T for a flux-weighted Maxwellian)
-  double encounters_per_copy = 0;     // N after the cut, mean over all the copies; NaN without copies
+  double radius = 0;                   // R, m
+  double temperature = 0;              // T of the relative motion that the estimate takes, K
+  MeanEstimate cross_section;          // Omega(1,1) over the copies with encounters, m^2
+  MeanEstimate encounter_temperature;  // T_enc = mu <g^2> / (4 kB), K (equals T for a flux-weighted Maxwellian)
+  double encounters_per_copy = 0;      // N after the cut, mean over all the copies; NaN without copies
 };
 
 // Copy k's cross section is (mu / (4 kB T)) pi R^2 mean_transfer_k and its

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "quorvant/console_host.hpp"
 #include "io/result_values.hpp"
+#include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
 
 namespace quorvant {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "quorvant/parameters.hpp"
 #include "analysis/summary.hpp"
+#include "quorvant/parameters.hpp"
 
 namespace quorvant {
 

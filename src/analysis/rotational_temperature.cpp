@@ -102,15 +102,17 @@ std::string format_rotation_text(const RotationalTemperature& r) {
   } else {
     std::snprintf(ratios, sizeof ratios, "%.3f T", r.temperature / r.gas_temperature);
   }
-  std::snprintf(line, sizeof line, "%-30s %.4g +/- %s K (%s)\n", "rotational temperature T_rot", r.temperature,
-                error, ratios);
+  std::snprintf(line, sizeof line, "%-30s %.4g +/- %s K (%s)\n", "rotational temperature T_rot", r.temperature, error,
+                ratios);
   text += line;
   if (!rotation_out_of_equilibrium(r)) return text;
   const double ratio = r.temperature / reference_temperature(r);
   char reference[96];
   if (effective) {
-    std::snprintf(reference, sizeof reference, "its effective temperature T_eff = %.4g K (the gas temperature "
-                  "with the field heating)", r.effective_temperature);
+    std::snprintf(reference, sizeof reference,
+                  "its effective temperature T_eff = %.4g K (the gas temperature "
+                  "with the field heating)",
+                  r.effective_temperature);
   } else {
     std::snprintf(reference, sizeof reference, "the gas temperature T = %.4g K", r.gas_temperature);
   }

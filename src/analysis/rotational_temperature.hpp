@@ -12,15 +12,15 @@
 namespace quorvant {
 
 struct RotationalTemperature {
-  bool molecular = false;           // caller == 1; nothing else is set in sphere mode
+  bool molecular = false;  // caller == 1; nothing else is set in sphere mode
   RotationScheme scheme = RotationScheme::written;
-  double gas_temperature = 0;       // T, K
+  double gas_temperature = 0;  // T, K
   // The ion's effective temperature (Wannier) when the summary knows it, K:
   // the temperature its collisions with the drifting gas keep it at, and so
   // what T_rot is compared with; NaN: T_rot is compared with T.
   double effective_temperature = std::numeric_limits<double>::quiet_NaN();
-  double temperature = 0;           // T_rot, K (NaN without an orientation history)
-  double error = 0;                 // its standard error over the copies, K (NaN for fewer than 2)
+  double temperature = 0;  // T_rot, K (NaN without an orientation history)
+  double error = 0;        // its standard error over the copies, K (NaN for fewer than 2)
 };
 
 // T_rot = <w_b . I_b w_b> / (3 kB). For step j of copy k, w_b is

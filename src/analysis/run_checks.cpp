@@ -21,8 +21,8 @@ std::string number(double x) {
 
 void require_positive(const std::string& name, double value, const char* meaning) {
   if (!(std::isfinite(value) && value > 0)) {
-    host_raise_error(kBadInputIdentifier, "input '" + name + "' (" + meaning + ") must be positive and finite; it is " +
-                                              number(value));
+    host_raise_error(kBadInputIdentifier,
+                     "input '" + name + "' (" + meaning + ") must be positive and finite; it is " + number(value));
   }
 }
 
@@ -63,10 +63,12 @@ std::vector<std::string> physical_warnings(const ParameterRecord& params) {
     }
   }
   if (is_molecular(params) && params.center_of_mass.numel() == 3) {
-    const double x = params.center_of_mass.element(1), y = params.center_of_mass.element(2), z = params.center_of_mass.element(3);
+    const double x = params.center_of_mass.element(1), y = params.center_of_mass.element(2),
+                 z = params.center_of_mass.element(3);
     const double off = std::sqrt(x * x + y * y + z * z);
     if (!(off <= 0.01)) {
-      warnings.push_back("center_of_mass is " + number(off) + " A from the origin: the rotation turns the atom "
+      warnings.push_back("center_of_mass is " + number(off) +
+                         " A from the origin: the rotation turns the atom "
                          "table about the origin, so the atoms should be given relative to their centre of mass");
     }
   }

@@ -124,13 +124,14 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
   std::vector<double> cut_time(static_cast<std::size_t>(K));
   // The burn-in and the simulated time need every step's history; without
   // it each copy's drift is the module's time average over the whole copy.
-  const bool every_step = results.track_every == 1 && results.pos_track.numel() == static_cast<std::size_t>(3 * S * K) &&
+  const bool every_step = results.track_every == 1 &&
+                          results.pos_track.numel() == static_cast<std::size_t>(3 * S * K) &&
                           results.step_time.numel() == static_cast<std::size_t>(S * K);
   for (std::int64_t k = 1; k <= K; ++k) {
     const double* x = S > 0 && every_step ? results.pos_track.data() + 3 * S * (k - 1) : nullptr;
     const double* dt = S > 0 && every_step ? results.step_time.data() + S * (k - 1) : nullptr;
-    const CopyDrift c = every_step ? copy_drift(x, dt, S, burn_in)
-                                   : CopyDrift{kNaN, kNaN, params.Particlevpar.view().at(k, 1), kNaN};
+    const CopyDrift c =
+        every_step ? copy_drift(x, dt, S, burn_in) : CopyDrift{kNaN, kNaN, params.Particlevpar.view().at(k, 1), kNaN};
     drifts[k - 1] = c;
     module_vx[k - 1] = params.Particlevpar.view().at(k, 1);
     collisions[k - 1] = params.collisionguest.view().element(k);
@@ -144,8 +145,9 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
   s.module_drift_velocity = K > 0 ? blocked_sum(module_vx.data(), K) / copies : kNaN;
   s.mean_burn_in_time = K > 0 ? blocked_sum(cut_time.data(), K) / copies : kNaN;
   if (!every_step && K > 0) {
-    s.warnings.push_back("the step histories were not kept for every step: the drift velocity is each copy's time "
-                         "average over all its steps (no burn-in), and the simulated time is not known");
+    s.warnings.push_back(
+        "the step histories were not kept for every step: the drift velocity is each copy's time "
+        "average over all its steps (no burn-in), and the simulated time is not known");
   }
   if (v.samples < K) {
     s.warnings.push_back(std::to_string(K - v.samples) + " of " + std::to_string(K) +
@@ -211,9 +213,10 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
   const bool on_encounters = s.precision_figure == PrecisionFigure::encounters;
   const double aimed_error = on_encounters ? s.encounter_relative_error : s.relative_error;
   if (!std::isnan(s.precision_target) && !(aimed_error <= s.precision_target)) {
-    s.warnings.push_back("the precision asked, " + figure_text("%.3g", 100 * s.precision_target) + "% on the cross section" +
-                         (on_encounters ? " from the encounters" : "") + ", was not reached: " +
-                         figure_text("%.3g", 100 * aimed_error) + "% with " + std::to_string(K) + " copies");
+    s.warnings.push_back("the precision asked, " + figure_text("%.3g", 100 * s.precision_target) +
+                         "% on the cross section" + (on_encounters ? " from the encounters" : "") +
+                         ", was not reached: " + figure_text("%.3g", 100 * aimed_error) + "% with " +
+                         std::to_string(K) + " copies");
   }
   s.rotation = rotational_temperature(params, results);
   s.rotation.effective_temperature = s.effective_temperature;

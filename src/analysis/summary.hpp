@@ -25,9 +25,9 @@ namespace quorvant {
 // The simulation's own constants, so the summary agrees with it.
 using quorvant::kBoltzmann;
 using quorvant::kElementaryCharge;
+using quorvant::kLoschmidt;  // m^-3, the reference density of K0 (2018 SI)
 using quorvant::kPi;
 using quorvant::kTownsend;
-using quorvant::kLoschmidt;  // m^-3, the reference density of K0 (2018 SI)
 
 // Field heating above this share of the gas temperature, (T_eff - T) / T,
 // is reported as leaving the low-field range.
@@ -40,9 +40,9 @@ inline constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 // What the summary is asked to use beyond the inputs and results.
 struct SummaryOptions {
-  double burn_in_ns = kNotANumber;         // a fixed burn-in per copy; NaN: kDefaultBurnInFraction
-  int charge = 0;                          // 0: from the atom table
-  double precision_target = kNotANumber;   // relative error asked of the cross section (0.01 = 1%); NaN: none
+  double burn_in_ns = kNotANumber;        // a fixed burn-in per copy; NaN: kDefaultBurnInFraction
+  int charge = 0;                         // 0: from the atom table
+  double precision_target = kNotANumber;  // relative error asked of the cross section (0.01 = 1%); NaN: none
   // The cross section the target applies to; automatic: the encounters'
   // where the run kept the encounter record, else the drift's.
   PrecisionFigure precision_figure = PrecisionFigure::automatic;
@@ -57,51 +57,51 @@ struct Estimate {
 };
 
 struct PhysicalSummary {
-  std::int64_t copies = 0;            // K
-  std::int64_t steps = 0;             // S per copy
-  std::int64_t drift_copies = 0;      // copies with simulated time left after the burn-in
-  int charge = 1;                     // z used
-  bool charge_from_atoms = true;      // false: --charge
-  double atom_charge = 0;             // total charge of the atom table, e
-  double burn_in_fraction = kNotANumber;  // the share cut when no fixed burn-in is given
-  double burn_in = kNotANumber;       // the fixed burn-in, s (NaN when the share applies)
+  std::int64_t copies = 0;                 // K
+  std::int64_t steps = 0;                  // S per copy
+  std::int64_t drift_copies = 0;           // copies with simulated time left after the burn-in
+  int charge = 1;                          // z used
+  bool charge_from_atoms = true;           // false: --charge
+  double atom_charge = 0;                  // total charge of the atom table, e
+  double burn_in_fraction = kNotANumber;   // the share cut when no fixed burn-in is given
+  double burn_in = kNotANumber;            // the fixed burn-in, s (NaN when the share applies)
   double mean_burn_in_time = kNotANumber;  // time cut per copy, mean over the copies, s
-  Estimate drift_velocity;            // m/s, after the burn-in
-  double module_drift_velocity = 0;   // mean of Particlevpar(k, 1), no burn-in, m/s
-  bool constant_field = false;        // Twave != 1: the field-derived figures below are set
-  double field = kNotANumber;         // E_0 / |z|, the field on a charge z e that the simulated force stands for, V/m
-  double temperature = 0;             // T, K
-  double ion_mass = 0;                // m_w, kg
-  double mean_gas_mass = 0;           // kg
-  double gas_number_density = 0;      // N, m^-3
-  double reduced_field = kNotANumber; // E/N, Td
-  Estimate mobility;                  // K, m^2/(V s)
-  Estimate reduced_mobility;          // K0, cm^2/(V s)
-  double reduced_mass = 0;            // of m_w and mg, kg
-  Estimate cross_section;             // Mason-Schamp, angstrom^2
+  Estimate drift_velocity;                 // m/s, after the burn-in
+  double module_drift_velocity = 0;        // mean of Particlevpar(k, 1), no burn-in, m/s
+  bool constant_field = false;             // Twave != 1: the field-derived figures below are set
+  double field = kNotANumber;           // E_0 / |z|, the field on a charge z e that the simulated force stands for, V/m
+  double temperature = 0;               // T, K
+  double ion_mass = 0;                  // m_w, kg
+  double mean_gas_mass = 0;             // kg
+  double gas_number_density = 0;        // N, m^-3
+  double reduced_field = kNotANumber;   // E/N, Td
+  Estimate mobility;                    // K, m^2/(V s)
+  Estimate reduced_mobility;            // K0, cm^2/(V s)
+  double reduced_mass = 0;              // of m_w and mg, kg
+  Estimate cross_section;               // Mason-Schamp, angstrom^2
   double relative_error = kNotANumber;  // of the cross section: the larger of its two standard errors over it
   double precision_target = kNotANumber;
   PrecisionFigure precision_figure = PrecisionFigure::drift;  // the cross section the target applies to
   // From the encounters (docs/summary.md), set when the run kept the
   // encounter record of every copy and step (NaN otherwise).
   bool encounters_recorded = false;
-  double interaction_radius = kNotANumber;     // R, angstrom
-  std::int64_t encounter_copies = 0;           // copies with encounters after the burn-in
-  double encounters_per_copy = kNotANumber;    // after the burn-in
-  Estimate encounter_cross_section;            // Omega(1,1) at T_eff, angstrom^2
-  double encounter_relative_error = kNotANumber;  // the larger of its two standard errors over it
-  Estimate encounter_temperature;              // T_enc = mu <g^2> / (4 kB), K
-  double cross_section_ratio = kNotANumber;    // cross_section / encounter_cross_section (constant field)
+  double interaction_radius = kNotANumber;         // R, angstrom
+  std::int64_t encounter_copies = 0;               // copies with encounters after the burn-in
+  double encounters_per_copy = kNotANumber;        // after the burn-in
+  Estimate encounter_cross_section;                // Omega(1,1) at T_eff, angstrom^2
+  double encounter_relative_error = kNotANumber;   // the larger of its two standard errors over it
+  Estimate encounter_temperature;                  // T_enc = mu <g^2> / (4 kB), K
+  double cross_section_ratio = kNotANumber;        // cross_section / encounter_cross_section (constant field)
   double cross_section_ratio_error = kNotANumber;  // combined, the two relative errors taken as independent
-  double effective_temperature = kNotANumber;  // Wannier, K
-  double drift_to_thermal_speed = kNotANumber; // v / sqrt(3 kB T / m_gas)
-  double field_heating = kNotANumber;          // (T_eff - T) / T
-  double low_field_reduced_field = kNotANumber;  // E/N at which the heating would be kFieldHeatingLimit, Td
-  double mean_collisions = 0;         // contacts per copy
-  double mean_simulated_time = 0;     // simulated time per copy, s
-  double collisions_per_ns = 0;       // contacts per simulated nanosecond, all copies together
-  std::vector<std::string> warnings;  // one sentence each, without "warning: "
-  RotationalTemperature rotation;     // molecular mode: T_rot and the rotation scheme (its own text lines)
+  double effective_temperature = kNotANumber;      // Wannier, K
+  double drift_to_thermal_speed = kNotANumber;     // v / sqrt(3 kB T / m_gas)
+  double field_heating = kNotANumber;              // (T_eff - T) / T
+  double low_field_reduced_field = kNotANumber;    // E/N at which the heating would be kFieldHeatingLimit, Td
+  double mean_collisions = 0;                      // contacts per copy
+  double mean_simulated_time = 0;                  // simulated time per copy, s
+  double collisions_per_ns = 0;                    // contacts per simulated nanosecond, all copies together
+  std::vector<std::string> warnings;               // one sentence each, without "warning: "
+  RotationalTemperature rotation;                  // molecular mode: T_rot and the rotation scheme (its own text lines)
 };
 
 // K = fix(threadc) copies, S = fix(ttotal) steps; reads DATA_atomsr,
@@ -141,14 +141,14 @@ enum class Listed {
 };
 
 struct FigureSpec {
-  const char* name;              // identifier in JSON, in the MAT and Octave structs and in Python's dict
-  const char* label;             // what it is, in words; the label of its line in the text form
-  const char* unit;              // "" for a pure number
-  const char* format = "%.6g";   // printf format of its value in the text form (of its errors: "%.2g")
+  const char* name;             // identifier in JSON, in the MAT and Octave structs and in Python's dict
+  const char* label;            // what it is, in words; the label of its line in the text form
+  const char* unit;             // "" for a pure number
+  const char* format = "%.6g";  // printf format of its value in the text form (of its errors: "%.2g")
   ErrorForms errors = ErrorForms::none;
   Estimate (*value)(const PhysicalSummary&) = nullptr;  // the errors NaN without ErrorForms::estimate
   Listed listed = Listed::always;
-  int text_line = 0;                  // its line in the text form, counted from 1; 0: none
+  int text_line = 0;                    // its line in the text form, counted from 1; 0: none
   bool text_if_constant_field = false;  // the text form leaves it out with the travelling wave
   // The value of its text line when that is not the figure in `format` with
   // its unit (and errors).

@@ -20,16 +20,15 @@ void add_line(std::string& text, const std::string& label, const std::string& va
   text += line;
 }
 
-std::string with_unit(const std::string& value, const char* unit) {
-  return *unit ? value + " " + unit : value;
-}
+std::string with_unit(const std::string& value, const char* unit) { return *unit ? value + " " + unit : value; }
 
 // "v +/- e unit (95%: +/- c; batch means: +/- b)".
 std::string estimate_text(const Estimate& e, const char* format, const char* unit) {
   std::string text = figure_text(format, e.value) + " +/- " + figure_text("%.2g", e.error);
   text = with_unit(text, unit);
   if (!std::isnan(e.value)) {
-    text += " (95%: +/- " + figure_text("%.2g", e.ci95) + "; batch means: +/- " + figure_text("%.2g", e.batch_error) + ")";
+    text +=
+        " (95%: +/- " + figure_text("%.2g", e.ci95) + "; batch means: +/- " + figure_text("%.2g", e.batch_error) + ")";
   }
   return text;
 }
@@ -40,7 +39,7 @@ std::string line_value(const FigureSpec& spec, const PhysicalSummary& s) {
   if (spec.text != nullptr) return spec.text(spec, s);
   const Estimate e = spec.value(s);
   std::string text = spec.errors == ErrorForms::estimate ? estimate_text(e, spec.format, spec.unit)
-                                                          : with_unit(figure_text(spec.format, e.value), spec.unit);
+                                                         : with_unit(figure_text(spec.format, e.value), spec.unit);
   if (spec.note != nullptr) {
     const std::string note = spec.note(s);
     if (!note.empty()) text += " " + note;

@@ -11,9 +11,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "quorvant/host.hpp"
-#include "numerics/numerics.hpp"
 #include "motion/modes.hpp"
+#include "numerics/numerics.hpp"
+#include "quorvant/host.hpp"
 
 namespace quorvant {
 namespace {
@@ -66,9 +66,9 @@ double combine_block_sums(const double* b_sums, std::int64_t stride, std::int64_
 // at a time (the lane operations round exactly as the scalar ones); the
 // chains are paired in the lanes (e_x, e_y), (e_z, c_x), (c_y, c_z) and take
 // the first atom's terms before the second's.
-void dipole_block(const double* d, const double* s, const double* f, const double* t, const double* h,
-                  const Vec3& G, double kappa, std::size_t n, std::size_t from, std::size_t to, double* lj,
-                  double* dip, double* sums) {
+void dipole_block(const double* d, const double* s, const double* f, const double* t, const double* h, const Vec3& G,
+                  double kappa, std::size_t n, std::size_t from, std::size_t to, double* lj, double* dip,
+                  double* sums) {
   const double* dx = d;
   const double* dy = d + n;
   const double* dz = d + 2 * n;
@@ -126,12 +126,11 @@ void dipole_block(const double* d, const double* s, const double* f, const doubl
   sums[0] = e_x, sums[1] = e_y, sums[2] = e_z, sums[3] = c_x, sums[4] = c_y, sums[5] = c_z;
 }
 
-void dipole_pass(const double* d, const double* s, const double* f, const double* t, const double* h,
-                 const Vec3& G, double kappa, std::size_t n, double* lj, double* dip, double* block_sums) {
+void dipole_pass(const double* d, const double* s, const double* f, const double* t, const double* h, const Vec3& G,
+                 double kappa, std::size_t n, double* lj, double* dip, double* block_sums) {
   const std::size_t block = static_cast<std::size_t>(kSumBlock);
   for (std::size_t from = 0, b = 0; from < n; from += block, ++b)
-    dipole_block(d, s, f, t, h, G, kappa, n, from, std::min(n, from + block), lj, dip,
-                 block_sums + kColumnSums * b);
+    dipole_block(d, s, f, t, h, G, kappa, n, from, std::min(n, from + block), lj, dip, block_sums + kColumnSums * b);
 }
 
 }  // namespace
@@ -141,8 +140,9 @@ GasSpecies select_gas_species(const ParameterRecord& params, std::int64_t i) {
   const bool second = is_second_species(params, i);
   if (second) {
     if (params.m.empty())
-      host_raise_error("quorvant:emptyInput", "Quorvant: the gas masses m are empty, but the second gas species "
-                                              "takes its mass from their first element");
+      host_raise_error("quorvant:emptyInput",
+                       "Quorvant: the gas masses m are empty, but the second gas species "
+                       "takes its mass from their first element");
     species.A = params.firstfactorb;
     species.B = params.secondfactorb;
     species.kappa = params.Force_constb;

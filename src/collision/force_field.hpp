@@ -18,10 +18,10 @@ struct GasSpecies {
 };
 
 struct ForceTerms {
-  Vec3 F_lj{};                  // total Lennard-Jones force on the molecule, N
-  Vec3 a_dip{};                 // total dipole acceleration, m/s^2
-  std::vector<double> lj_atom;  // nat x 3, column-major: row j = force from atom j
-  std::vector<double> dip_atom; // nat x 3, column-major: row j = atom j's share of a_dip
+  Vec3 F_lj{};                   // total Lennard-Jones force on the molecule, N
+  Vec3 a_dip{};                  // total dipole acceleration, m/s^2
+  std::vector<double> lj_atom;   // nat x 3, column-major: row j = force from atom j
+  std::vector<double> dip_atom;  // nat x 3, column-major: row j = atom j's share of a_dip
 };
 
 // Species 2 when is_second_species(params, i), else species 1 (i 1-based).

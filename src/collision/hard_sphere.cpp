@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "collision/hard_sphere_internal.hpp"
 #include "collision/collision.hpp"
-#include "numerics/constants.hpp"
-#include "numerics/numerics.hpp"
+#include "collision/hard_sphere_internal.hpp"
 #include "motion/conserving_rotation.hpp"
 #include "motion/encounters.hpp"
-#include "motion/rotation.hpp"
 #include "motion/modes.hpp"
+#include "motion/rotation.hpp"
+#include "numerics/constants.hpp"
+#include "numerics/numerics.hpp"
 
 namespace quorvant {
 namespace {
@@ -25,13 +25,15 @@ void check_inputs(const CopyState& state, const ParameterRecord& params, std::in
                                                 std::to_string(state.gas_n()) + " gas particles");
   const std::int64_t nat = static_cast<std::int64_t>(state.atoms_space.size() / 3);
   if (nat > 0 && (state.atom_rows < nat || state.atom_cols < 4))
-    host_raise_error("quorvant:badAtomTable", "Quorvant: the hard-sphere model needs the radius column (4) of "
-                                              "DATA_atomsr for " + std::to_string(nat) + " atoms, but the table is " +
-                                                  std::to_string(state.atom_rows) + " x " +
-                                                  std::to_string(state.atom_cols));
+    host_raise_error("quorvant:badAtomTable",
+                     "Quorvant: the hard-sphere model needs the radius column (4) of "
+                     "DATA_atomsr for " +
+                         std::to_string(nat) + " atoms, but the table is " + std::to_string(state.atom_rows) + " x " +
+                         std::to_string(state.atom_cols));
   if (second_species && params.m.empty())
-    host_raise_error("quorvant:emptyInput", "Quorvant: the gas masses m are empty, but the hard-sphere partner "
-                                            "belongs to the second gas species, whose mass is their first element");
+    host_raise_error("quorvant:emptyInput",
+                     "Quorvant: the gas masses m are empty, but the hard-sphere partner "
+                     "belongs to the second gas species, whose mass is their first element");
 }
 
 }  // namespace
@@ -109,8 +111,7 @@ double hard_sphere_encounter_with_limit(CopyState& state, const ParameterRecord&
       const std::size_t k = static_cast<std::size_t>(min_position(depth.data(), static_cast<std::int64_t>(n)) - 1);
       if (fate.impulses++ == 0) fate.first_atom = static_cast<std::int64_t>(k) + 1;
       const Vec3 atom_k{atoms[3 * k], atoms[3 * k + 1], atoms[3 * k + 2]};
-      const Vec3 off{g[0] - (ion_pos[0] + atom_k[0]), g[1] - (ion_pos[1] + atom_k[1]),
-                     g[2] - (ion_pos[2] + atom_k[2])};
+      const Vec3 off{g[0] - (ion_pos[0] + atom_k[0]), g[1] - (ion_pos[1] + atom_k[1]), g[2] - (ion_pos[2] + atom_k[2])};
       const double off_norm = scaled_norm3(off.data());
       const Vec3 normal{off[0] / off_norm, off[1] / off_norm, off[2] / off_norm};
 

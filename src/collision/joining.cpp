@@ -8,8 +8,8 @@
 #include <cmath>
 #include <string>
 
-#include "numerics/numerics.hpp"
 #include "motion/modes.hpp"
+#include "numerics/numerics.hpp"
 
 namespace quorvant {
 namespace {
@@ -78,8 +78,7 @@ void back_off_to_surface(Vec3& pos, const Vec3& vel, const Vec3& x_ion, double d
     if (++passes > kMaxBackOffPasses) {
       host_raise_error("quorvant:toSurfaceBound",
                        "Quorvant: to_surface = 1 could not back gas molecule " + std::to_string(k) +
-                           " off to the surface of the interaction sphere within " +
-                           std::to_string(kMaxBackOffPasses) +
+                           " off to the surface of the interaction sphere within " + std::to_string(kMaxBackOffPasses) +
                            " passes (its velocity is too small for the step timestep2); use to_surface = 0 or a "
                            "longer timestep2");
     }
@@ -251,7 +250,8 @@ void join_search(JoinTable& table, TrajectoryState& tr, TrajectoryGas& gas, cons
   const double excluded = ((kExcluded * kExcluded + kExcluded * kExcluded) + kExcluded * kExcluded) - D2;
   table.e[static_cast<std::size_t>(partner - 1)] = excluded;
   const std::int64_t used = table.used(tr);
-  for (std::int64_t j = 0; j < used; ++j) table.e[static_cast<std::size_t>(table.idx[static_cast<std::size_t>(j)] - 1)] = excluded;
+  for (std::int64_t j = 0; j < used; ++j)
+    table.e[static_cast<std::size_t>(table.idx[static_cast<std::size_t>(j)] - 1)] = excluded;
   for (std::int64_t k = 0; k < N && !any; ++k) any = table.e[static_cast<std::size_t>(k)] < 0;
   if (!any) return;
 

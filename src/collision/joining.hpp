@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "collision/trajectory_state.hpp"
 #include "collision/force_field.hpp"
+#include "collision/trajectory_state.hpp"
 #include "quorvant/types.hpp"
 
 namespace quorvant {

@@ -21,8 +21,8 @@ struct AtomTerm {
   double x, y, z;
 };
 
-inline AtomTerm atom_term(const double* lj, const double* dip, double m_p, const double* lj_sum,
-                          const double* dip_sum, const double* r, std::size_t j, std::size_t nat) {
+inline AtomTerm atom_term(const double* lj, const double* dip, double m_p, const double* lj_sum, const double* dip_sum,
+                          const double* r, std::size_t j, std::size_t nat) {
   const std::size_t jy = j + nat;
   const std::size_t jz = j + 2 * nat;
   const double fx = (-lj[j] - lj_sum[j]) - (m_p * dip[j] + dip_sum[j]);
@@ -65,8 +65,7 @@ Vec3 gas_torque(const std::vector<double>& lj_atom, const std::vector<double>& d
     terms[j + 2 * nat] = t.z;
   }
   const auto n = static_cast<std::int64_t>(nat);
-  return Vec3{blocked_sum(terms.data(), n), blocked_sum(terms.data() + nat, n),
-              blocked_sum(terms.data() + 2 * nat, n)};
+  return Vec3{blocked_sum(terms.data(), n), blocked_sum(terms.data() + nat, n), blocked_sum(terms.data() + 2 * nat, n)};
 }
 
 }  // namespace quorvant

@@ -9,17 +9,17 @@
 #include <limits>
 #include <string>
 
+#include "collision/collision.hpp"
 #include "collision/joining.hpp"
 #include "collision/torque.hpp"
 #include "collision/trajectory_encounters.hpp"
 #include "collision/trajectory_state.hpp"
 #include "motion/box_return.hpp"
-#include "collision/collision.hpp"
-#include "motion/events.hpp"
-#include "numerics/numerics.hpp"
 #include "motion/conserving_rotation.hpp"
-#include "motion/rotation.hpp"
+#include "motion/events.hpp"
 #include "motion/modes.hpp"
+#include "motion/rotation.hpp"
+#include "numerics/numerics.hpp"
 
 namespace quorvant {
 namespace {

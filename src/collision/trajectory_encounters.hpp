@@ -16,10 +16,10 @@
 namespace quorvant {
 
 struct TrajectoryEncounters {
-  bool on = false;                   // the copy records its encounters
-  Vec3 partner_in{};                 // the partner's relative velocity at entry
-  std::vector<Vec3> joined_in;       // each joined slot's relative velocity at its join
-  std::vector<std::uint8_t> ended;   // whose exit has been recorded, by slot
+  bool on = false;                  // the copy records its encounters
+  Vec3 partner_in{};                // the partner's relative velocity at entry
+  std::vector<Vec3> joined_in;      // each joined slot's relative velocity at its join
+  std::vector<std::uint8_t> ended;  // whose exit has been recorded, by slot
 };
 
 // At the start of the call: the partner's relative velocity at entry.

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "collision/force_field.hpp"
 #include "motion/copy_state.hpp"
 #include "motion/field.hpp"
-#include "collision/force_field.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameters.hpp"
 #include "quorvant/types.hpp"
@@ -54,23 +54,23 @@ struct TrajectoryState {
   Vec3 a_ion{}, a_ion_prev{};
   Vec3 x_p{}, v_p{};
   Vec3 a_p{}, a_p_prev{};
-  double s0 = 0;       // partner speed after the entry scaling
-  GasSpecies sp{};     // partner species
-  double m_p = 0;      // partner mass
-  ForceTerms ft{};     // partner's latest force terms
-  ForceWork work{};    // force-evaluation scratch, reused every step
-  Vec3 tau{};          // latest torque of the gas molecules on the ion
-  double t = 0;        // simulated time of the completed steps
-  double dt = 0;       // current step
-  double h = 0;        // half step
+  double s0 = 0;     // partner speed after the entry scaling
+  GasSpecies sp{};   // partner species
+  double m_p = 0;    // partner mass
+  ForceTerms ft{};   // partner's latest force terms
+  ForceWork work{};  // force-evaluation scratch, reused every step
+  Vec3 tau{};        // latest torque of the gas molecules on the ion
+  double t = 0;      // simulated time of the completed steps
+  double dt = 0;     // current step
+  double h = 0;      // half step
   WallStep wall_step = WallStep::clear;
   double budget = 0;
   PartnerPlace partner_place = PartnerPlace::inside;
   NextStep next_step = NextStep::verlet_start;
-  Joining joining = Joining::open;  // full once the joining capacity is used up
-  double t_gas = 0;    // time since the rest of the gas was last advanced
-  std::int64_t count = 1;  // molecules taking part (partner + joined)
-  std::vector<double> P{};           // 3 x nat absolute atom positions of the current step
+  Joining joining = Joining::open;     // full once the joining capacity is used up
+  double t_gas = 0;                    // time since the rest of the gas was last advanced
+  std::int64_t count = 1;              // molecules taking part (partner + joined)
+  std::vector<double> P{};             // 3 x nat absolute atom positions of the current step
   std::vector<double> torque_terms{};  // nat x 3 scratch: r_j x F_j
 };
 
@@ -81,7 +81,7 @@ struct TrajectoryTrace {
     Vec3 x_ion, v_ion, x_p, v_p, ang_mom;
     std::int64_t count;
   };
-  std::vector<Step> steps;  // one entry per completed (non-final) step
+  std::vector<Step> steps;      // one entry per completed (non-final) step
   std::int64_t iterations = 0;  // every step taken, the final one included
   Joining joining = Joining::open;
   std::vector<std::int64_t> joined_idx;  // gas indices of the joined molecules, in joining order

@@ -52,8 +52,8 @@ namespace quorvant {
 
 void print_dipole(const DipoleMoment& dipole, HostServices& host) {
   host_print(host, "Dipole moment value is given by %f Debyes \n", dipole.d2_norm);
-  host_print(host, "Dipole moment vector value is given by %f %f %f Debyes \n", dipole.d1_debye[0],
-             dipole.d1_debye[1], dipole.d1_debye[2]);
+  host_print(host, "Dipole moment vector value is given by %f %f %f Debyes \n", dipole.d1_debye[0], dipole.d1_debye[1],
+             dipole.d1_debye[2]);
 }
 
 }  // namespace quorvant

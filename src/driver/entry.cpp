@@ -6,16 +6,16 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
-#include <string>
 #include <new>
+#include <string>
 #include <vector>
 
-#include "flight/flight.hpp"
-#include "quorvant/quorvant.hpp"
-#include "numerics/random.hpp"
 #include "driver/result_arrays_sizing.hpp"
 #include "driver/setup.hpp"
+#include "flight/flight.hpp"
 #include "motion/modes.hpp"
+#include "numerics/random.hpp"
+#include "quorvant/quorvant.hpp"
 
 namespace quorvant {
 

@@ -9,8 +9,7 @@ const InputSpec* find_input(std::string_view name) {
   return number == 0 ? nullptr : &kInputs[static_cast<std::size_t>(number - 1)];
 }
 
-void bind_input(ParameterRecord& record, const InputSpec& input, double* data, std::int64_t rows,
-                std::int64_t cols) {
+void bind_input(ParameterRecord& record, const InputSpec& input, double* data, std::int64_t rows, std::int64_t cols) {
   switch (input.kind) {
     case InputKind::scalar:
       record.*input.scalar = data[0];

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "quorvant/quorvant.hpp"
 #include "motion/modes.hpp"
+#include "quorvant/quorvant.hpp"
 
 namespace quorvant {
 
@@ -54,8 +54,8 @@ void check_per_atom(const char* name, const ArrayView& a, std::int64_t nat) {
 // Travelling-wave samples per period or wavelength: between 1 and the table's extent.
 void check_samples(const char* name, double value, std::int64_t extent, const char* extent_name) {
   if (!std::isfinite(value) || value < 1 || value > static_cast<double>(extent)) {
-    reject(std::string("input '") + name + "' (" + number_text(value) + ") must lie between 1 and the " +
-           extent_name + " of Efieldmatrix (" + std::to_string(extent) + ") when Twave is 1");
+    reject(std::string("input '") + name + "' (" + number_text(value) + ") must lie between 1 and the " + extent_name +
+           " of Efieldmatrix (" + std::to_string(extent) + ") when Twave is 1");
   }
 }
 
@@ -67,8 +67,10 @@ void check_preconditions(const ParameterRecord& params) {
   const double K = std::trunc(params.threadc);
   // The step histories hold 3 * fix(ttotal) * K values; keep that count exact.
   if (3 * std::trunc(params.ttotal) * K > 0x1p50) {
-    reject("inputs 'ttotal' and 'threadc' ask for more step history than can be stored (3 * fix(ttotal) * "
-           "fix(threadc) = " + number_text(3 * std::trunc(params.ttotal) * K) + " values)");
+    reject(
+        "inputs 'ttotal' and 'threadc' ask for more step history than can be stored (3 * fix(ttotal) * "
+        "fix(threadc) = " +
+        number_text(3 * std::trunc(params.ttotal) * K) + " values)");
   }
 
   if (K > static_cast<double>(params.Particlevpar.rows)) {
@@ -101,8 +103,8 @@ void check_preconditions(const ParameterRecord& params) {
   if (has_gas_mixture(params)) {
     if (params.m.numel() < 1) reject("input 'm' must have at least one element when mixture is 1");
     if (!(params.ninteger >= 0 && params.ninteger <= static_cast<double>(gas_count))) {
-      reject("input 'ninteger' (" + number_text(params.ninteger) + ") must lie between 0 and numel(few) = " +
-             std::to_string(gas_count) + " when mixture is 1");
+      reject("input 'ninteger' (" + number_text(params.ninteger) +
+             ") must lie between 0 and numel(few) = " + std::to_string(gas_count) + " when mixture is 1");
     }
   }
 

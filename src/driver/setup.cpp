@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "numerics/constants.hpp"
-#include "numerics/numerics.hpp"
-#include "quorvant/quorvant.hpp"
-#include "numerics/random.hpp"
 #include "driver/gas_box.hpp"
 #include "driver/interaction_radius.hpp"
 #include "driver/setup_steps.hpp"
 #include "motion/modes.hpp"
+#include "numerics/constants.hpp"
+#include "numerics/numerics.hpp"
+#include "numerics/random.hpp"
+#include "quorvant/quorvant.hpp"
 
 namespace quorvant {
 namespace {
@@ -70,8 +70,9 @@ static std::string no_wall_message(const CopyState& s) {
   bool moving = false;
   for (double v : s.gas_vel) moving = moving || (std::isfinite(v) && v != 0);
   if (!moving) {
-    return start + "every drawn gas velocity is zero or not a finite number; check 'T' and 'mg' (and 'm' for a "
-                   "second species)";
+    return start +
+           "every drawn gas velocity is zero or not a finite number; check 'T' and 'mg' (and 'm' for a "
+           "second species)";
   }
   bool radii = true;
   for (double r : s.gas_radius) radii = radii && std::isfinite(r);
@@ -82,8 +83,9 @@ static std::string no_wall_message(const CopyState& s) {
   if (!std::isfinite(s.contact)) {
     return start + "the contact distance practdist * enldom is not finite; check 'practdist' and 'enldom'";
   }
-  return start + "the gas positions are not finite numbers; check 'dia', 'few', 'density', 'practdist' and "
-                 "'enldom'";
+  return start +
+         "the gas positions are not finite numbers; check 'dia', 'few', 'density', 'practdist' and "
+         "'enldom'";
 }
 
 EventList initial_events(CopyState& s, std::int64_t n, HostServices& host) {
@@ -157,8 +159,7 @@ void repair_gas_pairs(const Placement& x0, Placement& p, double dia, double L, H
   }
 }
 
-void repair_near_ion(const Placement& x0, Placement& p, const Vec3& start, double D, double dia,
-                     HostServices& host) {
+void repair_near_ion(const Placement& x0, Placement& p, const Vec3& start, double D, double dia, HostServices& host) {
   const std::size_t n = x0.x.size();
   const double reach = D + dia / 2;
   for (std::size_t a = 0; a < n; ++a) {

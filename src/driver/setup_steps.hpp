@@ -31,8 +31,7 @@ void repair_gas_pairs(const Placement& x0, Placement& p, double dia, double L, H
 
 // A molecule first placed within D + dia/2 of the ion's start is pushed from
 // its current place by between 2D and 3D along every axis, all up or all down.
-void repair_near_ion(const Placement& x0, Placement& p, const Vec3& start, double D, double dia,
-                     HostServices& host);
+void repair_near_ion(const Placement& x0, Placement& p, const Vec3& start, double D, double dia, HostServices& host);
 
 // Keeps half a diameter h between every molecule and the walls of [0, 3L] x [0, L]^2.
 void apply_wall_margin(Placement& p, double h, double L);

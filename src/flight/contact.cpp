@@ -6,13 +6,13 @@
 
 #include <cstddef>
 
-#include "motion/box_return.hpp"
 #include "collision/collision.hpp"
+#include "motion/box_return.hpp"
 #include "motion/encounters.hpp"
 #include "motion/events.hpp"
+#include "motion/modes.hpp"
 #include "numerics/numerics.hpp"
 #include "numerics/random.hpp"
-#include "motion/modes.hpp"
 
 namespace quorvant {
 namespace {
@@ -21,8 +21,8 @@ namespace {
 constexpr int kRepeatLimit = 6;
 
 GasArrays copy_gas_arrays(CopyState& state) {
-  return GasArrays{state.gas_pos,  state.gas_vel,    state.events,    state.wall_lo,
-                   state.wall_hi,  state.gas_radius, state.gas_count, state.contact_sq};
+  return GasArrays{state.gas_pos, state.gas_vel,    state.events,    state.wall_lo,
+                   state.wall_hi, state.gas_radius, state.gas_count, state.contact_sq};
 }
 
 bool outside_box(const CopyState& state, std::size_t j) {

@@ -43,8 +43,8 @@ void companion_eigenvalues(double* a, int d, double* re, double* im) {
   lapack_int iwork[2 * kMaxDegree];
   lapack_int status = -7;
   if (!LAPACKE_dge_nancheck(LAPACK_COL_MAJOR, d, d, a, d)) {
-    status = LAPACKE_dgeevx_work(LAPACK_COL_MAJOR, 'B', 'N', 'N', 'N', d, a, d, re, im, vl, 1, vr, 1, &ilo, &ihi,
-                                 scale, &abnrm, rconde, rcondv, work, kEigenWork, iwork);
+    status = LAPACKE_dgeevx_work(LAPACK_COL_MAJOR, 'B', 'N', 'N', 'N', d, a, d, re, im, vl, 1, vr, 1, &ilo, &ihi, scale,
+                                 &abnrm, rconde, rcondv, work, kEigenWork, iwork);
   }
   if (status < 0) {
     const double nan = std::numeric_limits<double>::quiet_NaN();

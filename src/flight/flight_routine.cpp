@@ -8,16 +8,16 @@
 #include <cstddef>
 #include <utility>
 
-#include "flight/substep.hpp"
-#include "motion/box_return.hpp"
 #include "flight/contact.hpp"
 #include "flight/contact_time.hpp"
+#include "flight/substep.hpp"
+#include "motion/box_return.hpp"
+#include "motion/conserving_rotation.hpp"
 #include "motion/events.hpp"
 #include "motion/field.hpp"
-#include "motion/conserving_rotation.hpp"
+#include "motion/modes.hpp"
 #include "motion/rotation.hpp"
 #include "numerics/constants.hpp"
-#include "motion/modes.hpp"
 #include "numerics/numerics.hpp"
 
 namespace quorvant {
@@ -95,8 +95,8 @@ void take_tentative_flight(Flight& f, double t, double t_squared) {
 double contact_time_within(Flight& f, double t, double t_squared, double no_contact) {
   CopyState& s = f.s;
   const Vec3 ion_end = advanced_ion_position(s.ion_pos, s.ion_vel, t, t_squared, f.field.b);
-  const std::int64_t overlaps = tentative_pass(s.gas_pos.data(), s.gas_vel.data(), f.n_gas, t, ion_end,
-                                               s.contact_sq, f.scratch.tentative_gas.data(), f.scratch.d2.data());
+  const std::int64_t overlaps = tentative_pass(s.gas_pos.data(), s.gas_vel.data(), f.n_gas, t, ion_end, s.contact_sq,
+                                               f.scratch.tentative_gas.data(), f.scratch.d2.data());
   if (overlaps == 0) return no_contact;
   f.previous_partner = f.partner;
   return earliest_contact_time(s.ion_pos, s.ion_vel, s.gas_pos, s.gas_vel, s.contact_sq, f.scratch.d2.data(), f.n_gas,
@@ -205,8 +205,7 @@ double advance_copy_one_step(CopyState& state, const ParameterRecord& params, co
   while (f.remaining > 0) {
     f.used = 0;
     if (events.event_code[0] > N * N) {
-      reflect_at_next_wall(events, scratch.event_index, state.gas_vel, state.gas_pos, state.wall_lo, state.wall_hi,
-                           N);
+      reflect_at_next_wall(events, scratch.event_index, state.gas_vel, state.gas_pos, state.wall_lo, state.wall_hi, N);
     }
     f.next = f.next_from_start = events.event_time[0];
     if (f.remaining <= f.next) {

@@ -72,8 +72,8 @@ std::int64_t overlap_measures(const double* tentative_gas, std::int64_t n, const
 // the results equal the plain loop's bit for bit. Covers [0, done), done
 // the largest multiple of four not above n; true when one of them overlaps.
 __attribute__((target("avx"))) bool avx_positions(const double* gas_pos, const double* gas_vel, std::int64_t n,
-                                                  double t, const Vec3& ion, double contact_sq,
-                                                  double* tentative_gas, std::int64_t& done) {
+                                                  double t, const Vec3& ion, double contact_sq, double* tentative_gas,
+                                                  std::int64_t& done) {
   const __m256d tv = _mm256_set1_pd(t);
   const __m256d ix = _mm256_set1_pd(ion[0]);
   const __m256d iy = _mm256_set1_pd(ion[1]);
@@ -129,16 +129,15 @@ __attribute__((target("avx"))) bool avx_positions(const double* gas_pos, const d
   const __m512d dx = _mm512_sub_pd(gx, ix);
   const __m512d dy = _mm512_sub_pd(gy, iy);
   const __m512d dz = _mm512_sub_pd(gz, iz);
-  const __m512d sum =
-      _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)), _mm512_mul_pd(dz, dz));
+  const __m512d sum = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)), _mm512_mul_pd(dz, dz));
   negative |= _mm512_mask_cmp_pd_mask(lanes, _mm512_sub_pd(sum, dsq), _mm512_setzero_pd(), _CMP_LT_OQ);
 }
 
 // Eight particles per round with AVX-512 (the same operations lane by lane),
 // the last, partial round under a mask; true when one of them overlaps.
-__attribute__((target("avx512f"))) bool avx512_positions(const double* gas_pos, const double* gas_vel,
-                                                         std::int64_t n, double t, const Vec3& ion,
-                                                         double contact_sq, double* tentative_gas) {
+__attribute__((target("avx512f"))) bool avx512_positions(const double* gas_pos, const double* gas_vel, std::int64_t n,
+                                                         double t, const Vec3& ion, double contact_sq,
+                                                         double* tentative_gas) {
   const __m512d tv = _mm512_set1_pd(t);
   const __m512d ix = _mm512_set1_pd(ion[0]);
   const __m512d iy = _mm512_set1_pd(ion[1]);
@@ -146,8 +145,7 @@ __attribute__((target("avx512f"))) bool avx512_positions(const double* gas_pos, 
   const __m512d dsq = _mm512_set1_pd(contact_sq);
   __mmask8 negative = 0;
   std::int64_t j = 0;
-  for (; j + 8 <= n; j += 8)
-    avx512_round(gas_pos, gas_vel, n, j, 0xFF, tv, ix, iy, iz, dsq, tentative_gas, negative);
+  for (; j + 8 <= n; j += 8) avx512_round(gas_pos, gas_vel, n, j, 0xFF, tv, ix, iy, iz, dsq, tentative_gas, negative);
   if (j < n) {
     const __mmask8 lanes = static_cast<__mmask8>((1u << (n - j)) - 1);
     avx512_round(gas_pos, gas_vel, n, j, lanes, tv, ix, iy, iz, dsq, tentative_gas, negative);
@@ -180,8 +178,7 @@ std::int64_t tentative_pass_by(VectorWidth width, const double* gas_pos, const d
 
 std::int64_t tentative_pass(const double* gas_pos, const double* gas_vel, std::int64_t n, double t,
                             const Vec3& ion_tentative, double contact_sq, double* tentative_gas, double* d2) {
-  return tentative_pass_by(widest_vector_width(), gas_pos, gas_vel, n, t, ion_tentative, contact_sq, tentative_gas,
-                           d2);
+  return tentative_pass_by(widest_vector_width(), gas_pos, gas_vel, n, t, ion_tentative, contact_sq, tentative_gas, d2);
 }
 
 }  // namespace quorvant::flight_detail

@@ -18,7 +18,6 @@ double current_copy_of_thread() noexcept { return t_current_copy; }
 
 void ConsoleHost::begin_copy(double copy) noexcept { t_current_copy = copy; }
 
-
 void ConsoleHost::print_line(std::string_view text) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (out_ != nullptr) {

@@ -48,8 +48,8 @@ constexpr std::uint32_t kMatObjectClass = 3;
 // Checks one array element whose data lies in [begin, end): every tag inside
 // fits, the extents ask for no more elements than the data could hold, and
 // the arrays nested in cells and structs pass the same checks.
-void check_mat_array(const std::string& path, const std::string& bytes, std::size_t begin, std::size_t end,
-                     bool swap, int depth) {
+void check_mat_array(const std::string& path, const std::string& bytes, std::size_t begin, std::size_t end, bool swap,
+                     int depth) {
   auto fail = [&](const char* what) { reject_file(path, std::string("a MAT-file array ") + what); };
   if (depth > 16) fail("is nested too deeply");
   if (end - begin < 16) return;  // an empty array element
@@ -76,8 +76,8 @@ void check_mat_array(const std::string& path, const std::string& bytes, std::siz
   next_element();  // the name
   if (array_class == kMatStructClass || array_class == kMatObjectClass) {
     if (array_class == kMatObjectClass) next_element();  // the class name
-    next_element();                                     // the length of a field name
-    next_element();                                     // the field names
+    next_element();                                      // the length of a field name
+    next_element();                                      // the field names
   }
   if (array_class == kMatCellClass || array_class == kMatStructClass || array_class == kMatObjectClass) {
     while (at + 8 <= end) {
@@ -105,7 +105,8 @@ void check_mat_layout(const std::string& path) {
   for (std::size_t at = 128; at + 8 <= bytes.size();) {
     const std::uint32_t type = word_at(bytes, at, swap);
     const std::uint64_t count = word_at(bytes, at + 4, swap);
-    if (count > bytes.size() - at - 8) reject_file(path, "a MAT-file element is longer than the file (truncated file?)");
+    if (count > bytes.size() - at - 8)
+      reject_file(path, "a MAT-file element is longer than the file (truncated file?)");
     if (type == kMatMatrix) {
       check_mat_array(path, bytes, at + 8, at + 8 + count, swap, 0);
     } else if (type != kMatCompressed) {

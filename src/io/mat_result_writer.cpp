@@ -36,8 +36,8 @@ void write_summary(mat_t* mat, const std::string& path, const std::vector<NamedV
   std::vector<const char*> field_names;
   for (const NamedValue& figure : summary) field_names.push_back(figure.name);
   std::size_t one_by_one[2] = {1, 1};
-  MatVar record(Mat_VarCreateStruct("summary", 2, one_by_one, field_names.data(),
-                                    static_cast<unsigned>(field_names.size())));
+  MatVar record(
+      Mat_VarCreateStruct("summary", 2, one_by_one, field_names.data(), static_cast<unsigned>(field_names.size())));
   if (!record) file_error(path, "cannot create the variable summary");
   for (const NamedValue& figure : summary) {
     MatVar field = double_variable(nullptr, {1, 1}, &figure.value);
@@ -62,16 +62,16 @@ void write_all(mat_t* mat, const std::string& path, const ParameterRecord& param
   for (std::int64_t k : finished_copy_numbers(results)) finished.push_back(static_cast<double>(k));
   const double complete = finished.size() == results.copy_finished.size() ? 1 : 0;
   write_variable(mat, double_variable("complete", {1, 1}, &complete).get(), path, "complete");
-  write_variable(mat, double_variable("finished_copies", {1, static_cast<std::int64_t>(finished.size())},
-                                      finished.data()).get(),
-                 path, "finished_copies");
+  write_variable(
+      mat, double_variable("finished_copies", {1, static_cast<std::int64_t>(finished.size())}, finished.data()).get(),
+      path, "finished_copies");
   // The rotation scheme by name, when it is not the written one (as in the
   // JSON form).
   if (results.rotation != RotationScheme::written) {
     const std::string scheme = rotation_scheme_name(results.rotation);
     std::size_t text_dims[2] = {1, scheme.size()};
-    MatVar rotation(Mat_VarCreate("rotation", MAT_C_CHAR, MAT_T_UTF8, 2, text_dims,
-                                  const_cast<char*>(scheme.data()), MAT_F_DONT_COPY_DATA));
+    MatVar rotation(Mat_VarCreate("rotation", MAT_C_CHAR, MAT_T_UTF8, 2, text_dims, const_cast<char*>(scheme.data()),
+                                  MAT_F_DONT_COPY_DATA));
     write_variable(mat, rotation.get(), path, "rotation");
   }
   if (results.track_every != 1) {

@@ -39,8 +39,9 @@ MatrixValue empty_matrix(const json& v, const std::string& source, const std::st
   m.rows = (*it)[0].get<std::int64_t>();
   m.cols = (*it)[1].get<std::int64_t>();
   if (m.rows * m.cols != 0) {
-    fail_parameter(source, name, "{\"size\": [" + std::to_string(m.rows) + ", " + std::to_string(m.cols) +
-                                     "]} is not empty; write the values as a list of rows");
+    fail_parameter(source, name,
+                   "{\"size\": [" + std::to_string(m.rows) + ", " + std::to_string(m.cols) +
+                       "]} is not empty; write the values as a list of rows");
   }
   return m;
 }
@@ -58,9 +59,9 @@ MatrixValue decode_matrix(const json& v, const std::string& source, const std::s
   m.rows = static_cast<std::int64_t>(v.size());
   for (std::size_t r = 0; r < v.size(); ++r) {
     if (!v[r].is_array()) {
-      fail_parameter(source, name,
-                     "must be a list of rows (a 1 x n row is [[a, b, ...]]); element " + std::to_string(r + 1) +
-                         " is not a list");
+      fail_parameter(
+          source, name,
+          "must be a list of rows (a 1 x n row is [[a, b, ...]]); element " + std::to_string(r + 1) + " is not a list");
     }
     const auto length = static_cast<std::int64_t>(v[r].size());
     if (r == 0) m.cols = length;

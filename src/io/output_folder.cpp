@@ -24,8 +24,8 @@ void check_output_folder(const std::string& path, const std::string& what) {
                                               folder.string() + "' does not exist");
   }
   if (!fs::is_directory(status)) {
-    host_raise_error(kBadInputIdentifier, "cannot write the " + what + " '" + path + "': '" + folder.string() +
-                                              "' is not a folder");
+    host_raise_error(kBadInputIdentifier,
+                     "cannot write the " + what + " '" + path + "': '" + folder.string() + "' is not a folder");
   }
   if (::access(folder.c_str(), W_OK) != 0) {
     host_raise_error(kBadInputIdentifier, "cannot write the " + what + " '" + path + "': the folder '" +
@@ -45,8 +45,10 @@ void check_output_folder(const std::string& path, const std::string& what) {
 std::optional<ResultFormat> checked_result_file_format(const std::string& path) {
   const std::optional<ResultFormat> format = result_format_for(path);
   if (!format) {
-    std::fprintf(stderr, "quorvant: cannot tell the format of the result file '%s': its name must end in "
-                         ".json or .mat\n", path.c_str());
+    std::fprintf(stderr,
+                 "quorvant: cannot tell the format of the result file '%s': its name must end in "
+                 ".json or .mat\n",
+                 path.c_str());
     return std::nullopt;
   }
   check_output_folder(path, "result file");

@@ -41,8 +41,8 @@ void set_matrix_input(OwnedParameters& owned, const std::string& name, MatrixVal
   const InputSpec* input = find_input(name);
   if (input == nullptr) host_raise_error(kBadInputIdentifier, "unknown input name '" + name + "'");
   if (static_cast<std::int64_t>(value.data.size()) != value.rows * value.cols) {
-    host_raise_error(kBadInputIdentifier, "input '" + name + "': the values do not fill " +
-                                              std::to_string(value.rows) + "x" + std::to_string(value.cols));
+    host_raise_error(kBadInputIdentifier, "input '" + name + "': the values do not fill " + std::to_string(value.rows) +
+                                              "x" + std::to_string(value.cols));
   }
   check_parameter_shape(*input, value.rows, value.cols, "set_matrix_input");
   store_input(owned, *input, std::move(value));

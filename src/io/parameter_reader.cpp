@@ -50,8 +50,8 @@ json parse_object(const std::string& text, const std::string& source) {
 MatrixValue sized_for_copies(const InputSpec& input, double threadc, const std::string& source) {
   const double K = std::isfinite(threadc) && threadc > 0 ? std::trunc(threadc) : 0;
   if (K > 0x1p31) {
-    fail_parameter(source, input.name, "is left out, and fix(threadc) = " + format_number(K) +
-                                           " copies are too many to size it; give it");
+    fail_parameter(source, input.name,
+                   "is left out, and fix(threadc) = " + format_number(K) + " copies are too many to size it; give it");
   }
   const auto rows = static_cast<std::int64_t>(K);
   const std::int64_t cols = input.in_out_array == &ParameterRecord::Particlevpar ? 3 : 1;

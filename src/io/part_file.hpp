@@ -14,12 +14,12 @@ namespace quorvant {
 
 struct PartFile {
   std::string path;
-  RunPart part;                              // its range, K, inputs and the copy of each line
-  std::int64_t track_every = 1;              // as the run kept its step histories
+  RunPart part;                                       // its range, K, inputs and the copy of each line
+  std::int64_t track_every = 1;                       // as the run kept its step histories
   RotationScheme rotation = RotationScheme::written;  // the rotation scheme that ran
-  LoadedResults orientation;                 // "quat_track" when the part holds the orientation history
+  LoadedResults orientation;                          // "quat_track" when the part holds the orientation history
   std::vector<std::int64_t> finished_copies;
-  std::vector<std::string> console;          // the lines without their newline
+  std::vector<std::string> console;  // the lines without their newline
   LoadedResults results;
 };
 

@@ -18,7 +18,8 @@ using nlohmann::json;
 
 std::int64_t whole_member(const json& object, const char* name, const std::string& path) {
   const auto it = object.find(name);
-  if (it == object.end() || !it->is_number_integer()) reject_file(path, std::string("\"") + name + "\" must be a whole number");
+  if (it == object.end() || !it->is_number_integer())
+    reject_file(path, std::string("\"") + name + "\" must be a whole number");
   return it->get<std::int64_t>();
 }
 
@@ -27,8 +28,9 @@ std::int64_t whole_member(const json& object, const char* name, const std::strin
 PartFile read_part_file(const std::string& path) {
   const json file = parse_json_file(path);
   if (!file.is_object() || !file.contains("part")) {
-    reject_file(path, "not a part of a split run (no \"part\" object; parts are written by 'quorvant run --copies "
-                      "A:B --output PART.json')");
+    reject_file(path,
+                "not a part of a split run (no \"part\" object; parts are written by 'quorvant run --copies "
+                "A:B --output PART.json')");
   }
   const json& part = file["part"];
   if (!part.is_object()) reject_file(path, "\"part\" must be an object");
@@ -56,7 +58,8 @@ PartFile read_part_file(const std::string& path) {
     reject_file(path, "\"finished_copies\" must be a list");
   }
   for (const json& k : file["finished_copies"]) {
-    if (!k.is_number_integer() || k.get<std::int64_t>() < p.part.first_copy || k.get<std::int64_t>() > p.part.last_copy) {
+    if (!k.is_number_integer() || k.get<std::int64_t>() < p.part.first_copy ||
+        k.get<std::int64_t>() > p.part.last_copy) {
       reject_file(path, "\"finished_copies\" holds a copy outside the part's range");
     }
     p.finished_copies.push_back(k.get<std::int64_t>());
@@ -72,7 +75,7 @@ PartFile read_part_file(const std::string& path) {
   for (const json& copy : part["line_copies"]) {
     // 0 (the prologue) or a copy of the part.
     if (!copy.is_number_integer() || (copy.get<std::int64_t>() != 0 && (copy.get<std::int64_t>() < p.part.first_copy ||
-                                                                         copy.get<std::int64_t>() > p.part.last_copy))) {
+                                                                        copy.get<std::int64_t>() > p.part.last_copy))) {
       reject_file(path, "\"line_copies\" must hold 0 or copies of the part");
     }
     p.part.line_copies.push_back(static_cast<double>(copy.get<std::int64_t>()));

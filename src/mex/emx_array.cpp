@@ -127,16 +127,10 @@ void emxInit_real_T(RootContext* context, EmxArrayReal** array, std::int32_t num
   init_body(context, array, num_dims);
 }
 
-void emxEnsureCapacity_boolean_T(EmxArrayBoolean* array, std::int32_t old_numel) {
-  ensure_body(array, old_numel);
-}
+void emxEnsureCapacity_boolean_T(EmxArrayBoolean* array, std::int32_t old_numel) { ensure_body(array, old_numel); }
 void emxEnsureCapacity_int8_T(EmxArrayInt8* array, std::int32_t old_numel) { ensure_body(array, old_numel); }
-void emxEnsureCapacity_int32_T(EmxArrayInt32* array, std::int32_t old_numel) {
-  ensure_body(array, old_numel);
-}
-void emxEnsureCapacity_real_T(EmxArrayReal* array, std::int32_t old_numel) {
-  ensure_body(array, old_numel);
-}
+void emxEnsureCapacity_int32_T(EmxArrayInt32* array, std::int32_t old_numel) { ensure_body(array, old_numel); }
+void emxEnsureCapacity_real_T(EmxArrayReal* array, std::int32_t old_numel) { ensure_body(array, old_numel); }
 
 void emxFree_boolean_T(RootContext* context, EmxArrayBoolean** array) { free_body(context, array); }
 void emxFree_int8_T(RootContext* context, EmxArrayInt8** array) { free_body(context, array); }

@@ -16,7 +16,7 @@ struct EmxArray {
   std::int32_t* size;     // num_dims extents
   std::int32_t capacity;  // elements the storage holds
   std::int32_t num_dims;
-  bool owns_data;         // false: data is a view of storage owned elsewhere
+  bool owns_data;  // false: data is a view of storage owned elsewhere
 };
 
 using EmxArrayBoolean = EmxArray<bool>;

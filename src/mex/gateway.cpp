@@ -6,11 +6,11 @@
 #include <new>
 #include <string>
 
-#include "mex/marshal.hpp"
 #include "mex.h"
+#include "mex/marshal.hpp"
+#include "mex/runtime.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/parameters.hpp"
-#include "mex/runtime.hpp"
 
 namespace quorvant::mexrt {
 
@@ -31,15 +31,14 @@ struct ErrorText {
 
 void run_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs != kInputCount) {
-    host_raise_error("EMLRT:runTime:WrongNumberOfInputs",
-                     std::to_string(kInputCount) + " inputs required for entry-point 'Quorvant'; " +
-                         std::to_string(nrhs) + " were given.");
+    host_raise_error("EMLRT:runTime:WrongNumberOfInputs", std::to_string(kInputCount) +
+                                                              " inputs required for entry-point 'Quorvant'; " +
+                                                              std::to_string(nrhs) + " were given.");
   }
   if (nlhs > kResultCount) {
     host_raise_error("EMLRT:runTime:TooManyOutputArguments",
-                     "Too many output arguments for entry-point 'Quorvant': at most " +
-                         std::to_string(kResultCount) + " are returned; " + std::to_string(nlhs) +
-                         " were requested.");
+                     "Too many output arguments for entry-point 'Quorvant': at most " + std::to_string(kResultCount) +
+                         " are returned; " + std::to_string(nlhs) + " were requested.");
   }
   marshal_and_run(nlhs, plhs, prhs, root_context());
 }
@@ -90,7 +89,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
 // QUORVANT_HOST_PROVIDES_API_VERSION to leave this one out.
 #if !defined(QUORVANT_HOST_PROVIDES_API_VERSION)
 extern "C" void mexfilerequiredapiversion(std::uint32_t* built_by_release, std::uint32_t* target_api_version) {
-  *built_by_release = 131658;        // 0x2024A
-  *target_api_version = 134217728;   // 0x08000000
+  *built_by_release = 131658;       // 0x2024A
+  *target_api_version = 134217728;  // 0x08000000
 }
 #endif

@@ -24,8 +24,8 @@ struct InputDescriptor {
   std::string class_name = "double";  // the host's class name
   bool is_complex = false;
   bool is_sparse = false;
-  std::vector<std::int64_t> dims;     // the extents, at least two
-  double* data = nullptr;             // real elements, column-major (used when the checks pass)
+  std::vector<std::int64_t> dims;  // the extents, at least two
+  double* data = nullptr;          // real elements, column-major (used when the checks pass)
 };
 
 // Checks the inputs in input order (real, class double, full, size) and

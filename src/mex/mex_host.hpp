@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "quorvant/host.hpp"
 #include "mex/root_context.hpp"
+#include "quorvant/host.hpp"
 
 namespace quorvant::mexrt {
 

@@ -82,9 +82,7 @@ const SourceFile& source_of(const std::string& function) {
   return kSources[0];
 }
 
-std::string source_path(const char* function) {
-  return std::string(QUORVANT_MEX_SOURCE_ROOT) + "/" + function + ".m";
-}
+std::string source_path(const char* function) { return std::string(QUORVANT_MEX_SOURCE_ROOT) + "/" + function + ".m"; }
 
 mxArray* uint64_scalar(std::uint64_t value) {
   mxArray* a = mxCreateNumericMatrix(1, 1, mxUINT64_CLASS, mxREAL);
@@ -93,8 +91,8 @@ mxArray* uint64_scalar(std::uint64_t value) {
 }
 
 mxArray* resolved_functions() {
-  const char* fields[] = {"context",     "name",        "dominantType", "resolved", "fileTimeS", "fileTimeNS",
-                          "mFileTimeS",  "mFileTimeNS", "FileCheckSum", "rhs",      "lhs"};
+  const char* fields[] = {"context",    "name",        "dominantType", "resolved", "fileTimeS", "fileTimeNS",
+                          "mFileTimeS", "mFileTimeNS", "FileCheckSum", "rhs",      "lhs"};
   mxArray* list = mxCreateStructMatrix(1, 14, 11, fields);
   for (mwIndex i = 0; i < 14; ++i) {
     const char* caller = kResolved[i][0];
@@ -116,8 +114,8 @@ mxArray* resolved_functions() {
 }
 
 mxArray* entry_points() {
-  const char* fields[] = {"Name", "NumberOfInputs", "NumberOfOutputs", "ConstantInputs",
-                          "FullPath", "TimeStamp", "Constructor", "Visible"};
+  const char* fields[] = {"Name",     "NumberOfInputs", "NumberOfOutputs", "ConstantInputs",
+                          "FullPath", "TimeStamp",      "Constructor",     "Visible"};
   mxArray* entry = mxCreateStructMatrix(1, 1, 8, fields);
   mxSetFieldByNumber(entry, 0, 0, mxCreateString("Quorvant"));
   mxSetFieldByNumber(entry, 0, 1, mxCreateDoubleScalar(kInputCount));
@@ -136,8 +134,9 @@ mxArray* entry_points() {
 
 extern "C" mxArray* emlrtMexFcnProperties(void) {
   using namespace quorvant::mexrt;
-  const char* fields[] = {"Version",      "ResolvedFunctions", "Checksum", "EntryPoints", "CoverageInfo",
-                          "IsPolymorphic", "PropertyList",     "UUID",     "ClassEntryPointIsHandle"};
+  const char* fields[] = {
+      "Version", "ResolvedFunctions",      "Checksum", "EntryPoints", "CoverageInfo", "IsPolymorphic", "PropertyList",
+      "UUID",    "ClassEntryPointIsHandle"};
   mxArray* properties = mxCreateStructMatrix(1, 1, 9, fields);  // the last five stay empty
   mxSetFieldByNumber(properties, 0, 0, mxCreateString(kVersion));
   mxSetFieldByNumber(properties, 0, 1, resolved_functions());

@@ -27,8 +27,7 @@ struct GasArrays {
 
 // Puts gas particle j (1-based) at a random place: coordinate k =
 // low + draw_uniform() * (U_k - low), for x, y, z in that order.
-void scatter_gas_particle(std::vector<double>& gas_pos, const std::vector<double>& wall_hi, std::int64_t j,
-                          double low);
+void scatter_gas_particle(std::vector<double>& gas_pos, const std::vector<double>& wall_hi, std::int64_t j, double low);
 
 // Scatters and reschedules every gas particle that overlaps P until none does.
 // next is written after each scatter; next_from_start accumulates the change

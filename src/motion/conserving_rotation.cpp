@@ -188,9 +188,9 @@ PrincipalAxes principal_axes(const Mat3& inv_inertia_body) {
       }
       rotated = true;
       const double theta = (a[q][q] - a[p][p]) / (2 * apq);
-      const double t = std::fabs(theta) > 1e150 ? 0.5 / theta
-                                                : (theta >= 0 ? 1.0 : -1.0) /
-                                                      (std::fabs(theta) + std::sqrt(theta * theta + 1));
+      const double t = std::fabs(theta) > 1e150
+                           ? 0.5 / theta
+                           : (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
       const double c = 1 / std::sqrt(t * t + 1);
       const double s = t * c;
       for (int k = 0; k < 3; ++k) {

@@ -65,9 +65,9 @@ struct CopyState {
   std::vector<double> wall_lo;     // 3 x N
   std::vector<double> wall_hi;     // 3 x N; column 1 is the box's upper corner U
   EventList events;
-  double gas_count = 0;            // N
-  double contact = 0;              // D, m
-  double contact_sq = 0;           // D^2
+  double gas_count = 0;   // N
+  double contact = 0;     // D, m
+  double contact_sq = 0;  // D^2
 
   // Ion part (space frame = box axes).
   Vec3 ion_pos{};
@@ -86,7 +86,7 @@ struct CopyState {
   std::vector<double> atom_table;   // nat x atom_cols copy of DATA_atomsr (column-major)
   std::int64_t atom_rows = 0;
   std::int64_t atom_cols = 0;
-  Mat3 impulse_tensor{};            // copy of I_minvc, never rotated
+  Mat3 impulse_tensor{};                              // copy of I_minvc, never rotated
   RotationScheme rotation = RotationScheme::written;  // how the ion is turned
 
   // Accumulators.

@@ -39,9 +39,7 @@ double field_at(const ParameterRecord& params, double t, double x) {
   // reads outside it: the field is then not a number either.
   if (!(r0 >= 1.0 && q0 >= 1.0 && r1 <= static_cast<double>(M.rows) && q1 <= static_cast<double>(M.cols)))
     return std::nan("");
-  const auto at = [&M](double i, double j) {
-    return M.at(static_cast<std::int64_t>(i), static_cast<std::int64_t>(j));
-  };
+  const auto at = [&M](double i, double j) { return M.at(static_cast<std::int64_t>(i), static_cast<std::int64_t>(j)); };
   return ((1.0 - u) * at(r0, q0) + u * at(r1, q0)) * (1.0 - w) + ((1.0 - u) * at(r0, q1) + u * at(r1, q1)) * w;
 }
 

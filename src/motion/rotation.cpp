@@ -44,15 +44,15 @@ QUORVANT_INLINE Mat3 rotation_of(const Quat& q) {
   const double q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3];
   const double diag_base = 2.0 * q0 * q0 - 1.0;
   Mat3 r;
-  r[0] = 2.0 * q1 * q1 + diag_base;    // R11
-  r[1] = 2.0 * (q1 * q2 + q0 * q3);    // R21
-  r[2] = 2.0 * (q1 * q3 - q0 * q2);    // R31
-  r[3] = 2.0 * (q1 * q2 - q0 * q3);    // R12
-  r[4] = 2.0 * q2 * q2 + diag_base;    // R22
-  r[5] = 2.0 * (q2 * q3 + q0 * q1);    // R32
-  r[6] = 2.0 * (q1 * q3 + q0 * q2);    // R13
-  r[7] = 2.0 * (q2 * q3 - q0 * q1);    // R23
-  r[8] = 2.0 * q3 * q3 + diag_base;    // R33
+  r[0] = 2.0 * q1 * q1 + diag_base;  // R11
+  r[1] = 2.0 * (q1 * q2 + q0 * q3);  // R21
+  r[2] = 2.0 * (q1 * q3 - q0 * q2);  // R31
+  r[3] = 2.0 * (q1 * q2 - q0 * q3);  // R12
+  r[4] = 2.0 * q2 * q2 + diag_base;  // R22
+  r[5] = 2.0 * (q2 * q3 + q0 * q1);  // R32
+  r[6] = 2.0 * (q1 * q3 + q0 * q2);  // R13
+  r[7] = 2.0 * (q2 * q3 - q0 * q1);  // R23
+  r[8] = 2.0 * q3 * q3 + diag_base;  // R33
   return r;
 }
 

@@ -9,10 +9,10 @@
 namespace quorvant {
 
 // Quaternion helpers (q normalised by the caller as the rules require).
-Quat normalised(const Quat& q);             // each component divided by the scaled norm
-Vec3 to_body(const Quat& q, const Vec3& v);   // q* (0,v) q, vector part
-Vec3 to_space(const Quat& q, const Vec3& v);  // q (0,v) q*, vector part
-Mat3 rotation_matrix(const Quat& q);          // body-to-space R(q), column-major
+Quat normalised(const Quat& q);                 // each component divided by the scaled norm
+Vec3 to_body(const Quat& q, const Vec3& v);     // q* (0,v) q, vector part
+Vec3 to_space(const Quat& q, const Vec3& v);    // q (0,v) q*, vector part
+Mat3 rotation_matrix(const Quat& q);            // body-to-space R(q), column-major
 Vec3 mat3_times(const Mat3& m, const Vec3& v);  // (M(:,1) v1 + M(:,2) v2) + M(:,3) v3
 // The small vector and quaternion helpers below are forced inline: their
 // callers run them per atom and per step, and a call would pass the
@@ -29,10 +29,8 @@ Vec3 mat3_times(const Mat3& m, const Vec3& v);  // (M(:,1) v1 + M(:,2) v2) + M(:
 
 // Hamilton product a (x) b, scalar part first.
 [[gnu::always_inline]] inline Quat quaternion_product(const Quat& a, const Quat& b) {
-  return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
-          a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
-          a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
-          a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
+  return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3], a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
+          a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1], a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
 }
 
 // The field's torque on one elementary charge at the end of the arm a, the

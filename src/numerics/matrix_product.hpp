@@ -124,10 +124,17 @@ inline void matrix_product(bool transpose_a, bool transpose_b, std::int64_t m, s
     } else {
       for (; i + 4 <= m; i += 4) ordered::transposed_rows<4>(a + i * lda, lda, bj, step_l, k, cj + i);
       switch (m - i) {
-        case 3: ordered::transposed_rows<3>(a + i * lda, lda, bj, step_l, k, cj + i); break;
-        case 2: ordered::transposed_rows<2>(a + i * lda, lda, bj, step_l, k, cj + i); break;
-        case 1: ordered::transposed_rows<1>(a + i * lda, lda, bj, step_l, k, cj + i); break;
-        default: break;
+        case 3:
+          ordered::transposed_rows<3>(a + i * lda, lda, bj, step_l, k, cj + i);
+          break;
+        case 2:
+          ordered::transposed_rows<2>(a + i * lda, lda, bj, step_l, k, cj + i);
+          break;
+        case 1:
+          ordered::transposed_rows<1>(a + i * lda, lda, bj, step_l, k, cj + i);
+          break;
+        default:
+          break;
       }
     }
   }

@@ -35,7 +35,8 @@ bool wide_min_search_available() { return __builtin_cpu_supports("avx2"); }
 namespace {
 
 // Index of the first non-NaN entry at or after k, or n.
-[[gnu::always_inline]] inline __attribute__((target("avx2"))) std::int64_t first_number(const double* x, std::int64_t k, std::int64_t n) {
+[[gnu::always_inline]] inline __attribute__((target("avx2"))) std::int64_t first_number(const double* x, std::int64_t k,
+                                                                                        std::int64_t n) {
   for (; k + 4 <= n; k += 4) {
     const __m256d v = _mm256_loadu_pd(x + k);
     const int ordered = _mm256_movemask_pd(_mm256_cmp_pd(v, v, _CMP_ORD_Q));
@@ -48,7 +49,8 @@ namespace {
 // The smallest value of x[from..n), x[from] a number. vminpd(a, b) gives b
 // unless a < b, so with the entry as a and the running minimum as b a NaN
 // entry leaves the minimum alone and the minimum never becomes NaN.
-[[gnu::always_inline]] inline __attribute__((target("avx2"))) double smallest_value(const double* x, std::int64_t from, std::int64_t n) {
+[[gnu::always_inline]] inline __attribute__((target("avx2"))) double smallest_value(const double* x, std::int64_t from,
+                                                                                    std::int64_t n) {
   const __m256d start = _mm256_set1_pd(x[from]);
   __m256d m0 = start, m1 = start, m2 = start, m3 = start;
   std::int64_t k = from;
@@ -72,8 +74,8 @@ namespace {
 
 // Index of the first entry at or after k that equals value (a number, so
 // some entry does).
-[[gnu::always_inline]] inline __attribute__((target("avx2"))) std::int64_t first_equal(const double* x, std::int64_t k, std::int64_t n,
-                                                         double value) {
+[[gnu::always_inline]] inline __attribute__((target("avx2"))) std::int64_t first_equal(const double* x, std::int64_t k,
+                                                                                       std::int64_t n, double value) {
   const __m256d target = _mm256_set1_pd(value);
   for (; k + 8 <= n; k += 8) {
     const int low = _mm256_movemask_pd(_mm256_cmp_pd(_mm256_loadu_pd(x + k), target, _CMP_EQ_OQ));
@@ -116,7 +118,8 @@ __attribute__((target("avx512f"))) std::int64_t min_position_widest(const double
   if (k < n) m1 = _mm512_mask_min_pd(m1, tail, _mm512_maskz_loadu_pd(tail, x + k), m1);
   // The lanes hold no NaN, so the order of the halving minima is free.
   const __m512d m = lane_min(m1, m0);
-  const __m256d quarter = _mm256_min_pd(_mm512_maskz_extractf64x4_pd(0xF, m, 0), _mm512_maskz_extractf64x4_pd(0xF, m, 1));
+  const __m256d quarter =
+      _mm256_min_pd(_mm512_maskz_extractf64x4_pd(0xF, m, 0), _mm512_maskz_extractf64x4_pd(0xF, m, 1));
   const __m128d half = _mm_min_pd(_mm256_castpd256_pd128(quarter), _mm256_extractf128_pd(quarter, 1));
   const __m512d target = _mm512_set1_pd(_mm_cvtsd_f64(_mm_min_sd(half, _mm_unpackhi_pd(half, half))));
   std::int64_t j = 0;

@@ -27,8 +27,7 @@ void stable_sort(double* x, std::int64_t n, std::int64_t* perm) {
 
 void stable_sort_columns(double* x, std::int64_t rows, std::int64_t cols, std::int64_t* perm) {
   if (rows <= 0) return;
-  for (std::int64_t j = 0; j < cols; ++j)
-    stable_sort(x + j * rows, rows, perm != nullptr ? perm + j * rows : nullptr);
+  for (std::int64_t j = 0; j < cols; ++j) stable_sort(x + j * rows, rows, perm != nullptr ? perm + j * rows : nullptr);
 }
 
 }  // namespace quorvant

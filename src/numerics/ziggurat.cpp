@@ -10,7 +10,7 @@
 namespace quorvant {
 namespace {
 
-constexpr double kTailStart = 3.65415288536101;        // r, the start of the base layer's tail
+constexpr double kTailStart = 3.65415288536101;          // r, the start of the base layer's tail
 constexpr double kTailStartInverse = 0.273661237329758;  // 1/r
 
 struct ZigguratTables {

@@ -14,7 +14,9 @@ void append(std::vector<double>& to, const double* from, std::int64_t count) {
   if (count > 0) to.insert(to.end(), from, from + count);
 }
 
-void fill(HostArray& array, const std::vector<double>& values) { std::copy(values.begin(), values.end(), array.data()); }
+void fill(HostArray& array, const std::vector<double>& values) {
+  std::copy(values.begin(), values.end(), array.data());
+}
 
 }  // namespace
 

@@ -14,16 +14,16 @@ namespace quorvant {
 
 // The copies gathered so far, in copy order, each with its results.
 struct CopyStore {
-  std::int64_t steps = 0;                // S
-  std::vector<double> drift;             // Particlevpar(k, 1..3), three per copy
-  std::vector<double> collisions;        // collisionguest(k)
-  std::vector<double> vel, pos, omega;   // 3 S per copy
-  std::vector<double> step_time;         // S per copy
-  std::vector<double> carry;             // one per copy
-  std::vector<double> quat;              // 4 S per copy, when the batches keep the orientation
-  std::vector<double> encounters;        // 3 S per copy, when the batches keep the encounter record
+  std::int64_t steps = 0;               // S
+  std::vector<double> drift;            // Particlevpar(k, 1..3), three per copy
+  std::vector<double> collisions;       // collisionguest(k)
+  std::vector<double> vel, pos, omega;  // 3 S per copy
+  std::vector<double> step_time;        // S per copy
+  std::vector<double> carry;            // one per copy
+  std::vector<double> quat;             // 4 S per copy, when the batches keep the orientation
+  std::vector<double> encounters;       // 3 S per copy, when the batches keep the encounter record
   RotationScheme rotation = RotationScheme::written;
-  std::vector<std::uint8_t> finished;    // copy_finished
+  std::vector<std::uint8_t> finished;  // copy_finished
   std::int64_t copies() const { return static_cast<std::int64_t>(finished.size()); }
 };
 

@@ -40,7 +40,6 @@ std::string every_text(std::int64_t every) {
   return "one step in every " + std::to_string(every);
 }
 
-
 // The copies a part names must be those of its inputs, which were checked as
 // a run's inputs are; so no array is sized by an edited number.
 void check_copies_of_inputs(const PartFile& first, const ParameterRecord& record) {
@@ -51,8 +50,8 @@ void check_copies_of_inputs(const PartFile& first, const ParameterRecord& record
   }
   const std::int64_t K = fix_count(record.threadc);
   if (first.part.copies != K) {
-    refuse(first.path + ": \"copies\" is " + std::to_string(first.part.copies) +
-           ", but its inputs have " + std::to_string(K) + " copies (fix(threadc))");
+    refuse(first.path + ": \"copies\" is " + std::to_string(first.part.copies) + ", but its inputs have " +
+           std::to_string(K) + " copies (fix(threadc))");
   }
 }
 
@@ -75,8 +74,8 @@ void check_same_run(const std::vector<const PartFile*>& parts) {
       refuse(p->path + " and " + first.path + " do not both hold the orientation history");
     }
     if (p->track_every != first.track_every) {
-      refuse(p->path + " kept " + every_text(p->track_every) + ", " + first.path + " " +
-             every_text(first.track_every) + "; run every part with the same step-history options");
+      refuse(p->path + " kept " + every_text(p->track_every) + ", " + first.path + " " + every_text(first.track_every) +
+             "; run every part with the same step-history options");
     }
     if (holds_encounters(*p) != holds_encounters(first)) {
       refuse(p->path + " and " + first.path + " do not both hold the encounter record (encounter_track)");
@@ -105,15 +104,15 @@ std::vector<const PartFile*> owners_of_copies(const std::vector<const PartFile*>
       if (o == nullptr) o = p;
     }
     if (!both.empty()) {
-      refuse(copies_are(both) + " in both " + other->path + " and " + p->path +
-             "; give every copy in one part only");
+      refuse(copies_are(both) + " in both " + other->path + " and " + p->path + "; give every copy in one part only");
     }
   }
   std::vector<std::int64_t> missing;
   for (std::int64_t k = 1; k <= K; ++k)
     if (owner[static_cast<std::size_t>(k - 1)] == nullptr) missing.push_back(k);
   if (!missing.empty()) {
-    refuse(copies_are(missing, " of 1:" + std::to_string(K)) + " in no part (not run, or not finished); run each range with 'quorvant run PARAMS.json --copies "
+    refuse(copies_are(missing, " of 1:" + std::to_string(K)) +
+           " in no part (not run, or not finished); run each range with 'quorvant run PARAMS.json --copies "
            "A:B --output PART.json' and merge again");
   }
   return owner;
@@ -153,7 +152,8 @@ MergedRun merge_parts(const std::vector<PartFile>& given, HostServices& storage)
   ParameterRecord& record = merged.inputs.record;
   check_copies_of_inputs(first, record);
   const std::int64_t K = first.part.copies;
-  const std::int64_t S = std::isfinite(record.ttotal) && record.ttotal > 0 ? static_cast<std::int64_t>(record.ttotal) : 0;
+  const std::int64_t S =
+      std::isfinite(record.ttotal) && record.ttotal > 0 ? static_cast<std::int64_t>(record.ttotal) : 0;
   const std::int64_t M = first.track_every;
   const std::int64_t kept = M > 0 ? S / M : 0;
   const std::vector<const PartFile*> owner = owners_of_copies(parts, K);
@@ -176,8 +176,8 @@ MergedRun merge_parts(const std::vector<PartFile>& given, HostServices& storage)
     const LoadedArray& carry = part_result(*p, "carry_time", {1, n});
     const LoadedArray* part_tracks[4] = {};
     for (int a = 0; a < 4 && M > 0; ++a)
-      part_tracks[a] = &part_result(*p, track_names[a], a < 3 ? std::vector<std::int64_t>{3, kept, n}
-                                                              : std::vector<std::int64_t>{kept, n});
+      part_tracks[a] = &part_result(*p, track_names[a],
+                                    a < 3 ? std::vector<std::int64_t>{3, kept, n} : std::vector<std::int64_t>{kept, n});
     const LoadedArray* quat = nullptr;
     if (orientation) {
       const auto it = p->orientation.find("quat_track");
@@ -190,7 +190,8 @@ MergedRun merge_parts(const std::vector<PartFile>& given, HostServices& storage)
     for (std::int64_t k : p->finished_copies) {
       if (owner[static_cast<std::size_t>(k - 1)] != p) continue;
       const std::int64_t slot = k - p->part.first_copy;  // 0-based
-      for (std::int64_t c = 1; c <= 3; ++c) record.Particlevpar.at(k, c) = pv.data[static_cast<std::size_t>(slot + (c - 1) * n)];
+      for (std::int64_t c = 1; c <= 3; ++c)
+        record.Particlevpar.at(k, c) = pv.data[static_cast<std::size_t>(slot + (c - 1) * n)];
       record.collisionguest.element(k) = cg.data[static_cast<std::size_t>(slot)];
       results.carry_time.data()[k - 1] = carry.data[static_cast<std::size_t>(slot)];
       for (int a = 0; a < 4 && M > 0; ++a) {
@@ -201,8 +202,7 @@ MergedRun merge_parts(const std::vector<PartFile>& given, HostServices& storage)
         std::copy_n(quat->data.begin() + 4 * S * slot, 4 * S, results.quat_track.data() + 4 * S * (k - 1));
       }
       if (encounters) {
-        std::copy_n(encounter->data.begin() + 3 * S * slot, 3 * S,
-                    results.encounter_track.data() + 3 * S * (k - 1));
+        std::copy_n(encounter->data.begin() + 3 * S * slot, 3 * S, results.encounter_track.data() + 3 * S * (k - 1));
       }
     }
   }

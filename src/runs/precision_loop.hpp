@@ -18,10 +18,10 @@
 namespace quorvant {
 
 struct PrecisionTarget {
-  double precision = 0;           // the relative error to reach (a share: 0.01 for 1%)
-  std::int64_t max_copies = 0;    // the copy bound, at least kPrecisionMinCopies
-  std::int64_t batch_size = 1;    // copies per batch
-  BurnIn burn_in;                 // of the summary whose error is the target
+  double precision = 0;         // the relative error to reach (a share: 0.01 for 1%)
+  std::int64_t max_copies = 0;  // the copy bound, at least kPrecisionMinCopies
+  std::int64_t batch_size = 1;  // copies per batch
+  BurnIn burn_in;               // of the summary whose error is the target
   // The cross section whose relative error is the target; automatic: the
   // encounters' when the batches keep the encounter record, else the drift's.
   PrecisionFigure figure = PrecisionFigure::automatic;
@@ -33,8 +33,8 @@ struct PrecisionTarget {
 using BatchRunner = std::function<void(ParameterRecord& batch, ResultArrays& results, const CopyRange& range)>;
 
 struct PrecisionRun {
-  CopyStore store;             // the copies that finished, in copy order
-  std::exception_ptr failure;  // the error that ended the run early, if any
+  CopyStore store;                                  // the copies that finished, in copy order
+  std::exception_ptr failure;                       // the error that ended the run early, if any
   PrecisionFigure figure = PrecisionFigure::drift;  // the cross section the target was applied to
 };
 

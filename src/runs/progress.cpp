@@ -34,8 +34,8 @@ std::string progress_text(std::int64_t copies_done, std::int64_t copies, std::in
   if (done > 1) done = 1;
   char buffer[200];
   std::snprintf(buffer, sizeof buffer, "progress: %lld/%lld copies, %lld/%.0f steps (%.1f%%), elapsed %s",
-                static_cast<long long>(copies_done), static_cast<long long>(copies),
-                static_cast<long long>(steps_done), total_steps, 100 * done, clock_text(elapsed_seconds).c_str());
+                static_cast<long long>(copies_done), static_cast<long long>(copies), static_cast<long long>(steps_done),
+                total_steps, 100 * done, clock_text(elapsed_seconds).c_str());
   std::string text = buffer;
   if (done > 0 && done < 1) {
     text += ", about " + clock_text(elapsed_seconds * (1 - done) / done) + " left";

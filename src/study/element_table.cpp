@@ -16,29 +16,12 @@ namespace {
 // contacts (1.10 A), boron, aluminium and calcium from the consistent main-
 // group set of 2009; 0 where none is tabulated.
 constexpr std::array<ElementData, 23> kElements = {{
-    {"H", 1.008, 1.10},
-    {"Li", 6.94, 1.82},
-    {"B", 10.81, 1.92},
-    {"C", 12.011, 1.70},
-    {"N", 14.007, 1.55},
-    {"O", 15.999, 1.52},
-    {"F", 18.998403162, 1.47},
-    {"Na", 22.98976928, 2.27},
-    {"Mg", 24.305, 1.73},
-    {"Al", 26.9815384, 1.84},
-    {"Si", 28.085, 2.10},
-    {"P", 30.973761998, 1.80},
-    {"S", 32.06, 1.80},
-    {"Cl", 35.45, 1.75},
-    {"K", 39.0983, 2.75},
-    {"Ca", 40.078, 2.31},
-    {"Fe", 55.845, 0.0},
-    {"Cu", 63.546, 1.40},
-    {"Zn", 65.38, 1.39},
-    {"Se", 78.971, 1.90},
-    {"Br", 79.904, 1.85},
-    {"I", 126.90447, 1.98},
-    {"He", 4.002602, 1.40},
+    {"H", 1.008, 1.10},   {"Li", 6.94, 1.82},       {"B", 10.81, 1.92},        {"C", 12.011, 1.70},
+    {"N", 14.007, 1.55},  {"O", 15.999, 1.52},      {"F", 18.998403162, 1.47}, {"Na", 22.98976928, 2.27},
+    {"Mg", 24.305, 1.73}, {"Al", 26.9815384, 1.84}, {"Si", 28.085, 2.10},      {"P", 30.973761998, 1.80},
+    {"S", 32.06, 1.80},   {"Cl", 35.45, 1.75},      {"K", 39.0983, 2.75},      {"Ca", 40.078, 2.31},
+    {"Fe", 55.845, 0.0},  {"Cu", 63.546, 1.40},     {"Zn", 65.38, 1.39},       {"Se", 78.971, 1.90},
+    {"Br", 79.904, 1.85}, {"I", 126.90447, 1.98},   {"He", 4.002602, 1.40},
 }};
 
 bool same_letters(std::string_view a, std::string_view b) {
@@ -98,8 +81,8 @@ const std::vector<LennardJonesEntry>& builtin_lennard_jones() {
   return table;
 }
 
-std::optional<LennardJones> find_lennard_jones(const std::vector<LennardJonesEntry>& table,
-                                               std::string_view element, std::string_view gas) {
+std::optional<LennardJones> find_lennard_jones(const std::vector<LennardJonesEntry>& table, std::string_view element,
+                                               std::string_view gas) {
   std::optional<LennardJones> found;
   for (const LennardJonesEntry& entry : table) {
     if (same_letters(entry.element, element) && same_letters(entry.gas, gas)) found = entry.values;

@@ -13,8 +13,8 @@ namespace quorvant::study {
 
 struct ElementData {
   const char* symbol;
-  double atomic_weight;      // standard atomic weight (conventional value), u
-  double hard_sphere_radius; // A; 0 when the table has none
+  double atomic_weight;       // standard atomic weight (conventional value), u
+  double hard_sphere_radius;  // A; 0 when the table has none
 };
 
 // The element with this symbol (case-insensitive: "cl", "CL" and "Cl" are
@@ -41,8 +41,8 @@ struct LennardJonesEntry {
 const std::vector<LennardJonesEntry>& builtin_lennard_jones();
 
 // Entries for (element, gas); later entries of `table` override earlier ones.
-std::optional<LennardJones> find_lennard_jones(const std::vector<LennardJonesEntry>& table,
-                                               std::string_view element, std::string_view gas);
+std::optional<LennardJones> find_lennard_jones(const std::vector<LennardJonesEntry>& table, std::string_view element,
+                                               std::string_view gas);
 
 // Reads a Lennard-Jones table in CSV: one entry per line,
 // `element,gas,epsilon_J,sigma_A`; blank lines and lines starting with '#'
@@ -52,10 +52,10 @@ std::vector<LennardJonesEntry> read_lennard_jones_csv(const std::string& path);
 std::vector<LennardJonesEntry> parse_lennard_jones_csv(const std::string& text, const std::string& source);
 
 struct GasPreset {
-  const char* name;          // "He", "N2"
-  double mass_u;             // molecular mass, u
-  double polarisability;     // polarisability volume, A^3
-  double diameter;           // hard-sphere (kinetic) diameter, m
+  const char* name;       // "He", "N2"
+  double mass_u;          // molecular mass, u
+  double polarisability;  // polarisability volume, A^3
+  double diameter;        // hard-sphere (kinetic) diameter, m
 };
 
 // The preset with this name (case-insensitive: "he" is helium), or nullptr.

@@ -24,8 +24,8 @@ std::vector<std::string> split_commas(std::string_view line) {
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = line.find(',', start);
-    cells.push_back(trimmed(line.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                                : comma - start)));
+    cells.push_back(
+        trimmed(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
@@ -49,8 +49,9 @@ std::vector<LennardJonesEntry> parse_lennard_jones_csv(const std::string& text, 
     }
     first_content = false;
     if (cells.size() != 4) {
-      structure_error(source, line, "expected 4 comma-separated fields 'element,gas,epsilon_J,sigma_A' (found " +
-                                        std::to_string(cells.size()) + ")");
+      structure_error(source, line,
+                      "expected 4 comma-separated fields 'element,gas,epsilon_J,sigma_A' (found " +
+                          std::to_string(cells.size()) + ")");
     }
     const ElementData* element = find_element(cells[0]);
     if (element == nullptr) structure_error(source, line, "unknown element '" + cells[0] + "'");

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "study/study.hpp"
-#include "study/study_values.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/quorvant.hpp"
+#include "study/study.hpp"
+#include "study/study_values.hpp"
 
 namespace quorvant::study {
 

@@ -9,12 +9,12 @@
 namespace quorvant::study {
 
 struct RigidBody {
-  double mass = 0;                  // kg, the sum of the atomic masses
-  Vec3 centre{};                    // centre of mass in the input frame, A
-  std::vector<Vec3> shifted;        // atom positions relative to the centre of mass, A
-  Mat3 inertia{};                   // sum m_i (|r_i|^2 1 - r_i r_i'), kg m^2 (r_i in m)
-  Mat3 inverse{};                   // its inverse, 1/(kg m^2); zero when singular
-  bool singular = false;            // a principal moment vanishes (one atom, a linear ion)
+  double mass = 0;            // kg, the sum of the atomic masses
+  Vec3 centre{};              // centre of mass in the input frame, A
+  std::vector<Vec3> shifted;  // atom positions relative to the centre of mass, A
+  Mat3 inertia{};             // sum m_i (|r_i|^2 1 - r_i r_i'), kg m^2 (r_i in m)
+  Mat3 inverse{};             // its inverse, 1/(kg m^2); zero when singular
+  bool singular = false;      // a principal moment vanishes (one atom, a linear ion)
 };
 
 // masses in u, positions in A, one entry per atom (at least one).

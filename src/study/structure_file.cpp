@@ -52,9 +52,12 @@ bool format_from_extension(const std::string& path, StructureFormat& format) {
 
 Structure parse_structure(const std::string& text, const std::string& source, StructureFormat format) {
   switch (format) {
-    case StructureFormat::xyz: return parse_xyz(text, source);
-    case StructureFormat::pqr: return parse_pqr(text, source);
-    case StructureFormat::table: return parse_atom_table(text, source);
+    case StructureFormat::xyz:
+      return parse_xyz(text, source);
+    case StructureFormat::pqr:
+      return parse_pqr(text, source);
+    case StructureFormat::table:
+      return parse_atom_table(text, source);
   }
   structure_error(source, "unknown structure format");
 }

@@ -25,15 +25,15 @@ namespace quorvant::study {
 enum class StructureFormat { xyz, pqr, table };
 
 struct StructureAtom {
-  std::string element;   // symbol as in the element table
-  double x = 0, y = 0, z = 0;  // A
+  std::string element;                                       // symbol as in the element table
+  double x = 0, y = 0, z = 0;                                // A
   double charge = std::numeric_limits<double>::quiet_NaN();  // e; NaN: not given
   double radius = std::numeric_limits<double>::quiet_NaN();  // A; NaN: not given
-  int line = 0;          // 1-based line of the file
+  int line = 0;                                              // 1-based line of the file
 };
 
 struct Structure {
-  std::string source;    // the file name, for messages
+  std::string source;  // the file name, for messages
   StructureFormat format = StructureFormat::xyz;
   std::vector<StructureAtom> atoms;
   bool has_charges = false;  // every atom carries a charge

@@ -54,8 +54,8 @@ Structure parse_pqr(const std::string& text, const std::string& source) {
                           " fields; expected 'serial name residue [chain] resnum x y z charge radius')");
     }
     if (f.size() > 11) {
-      structure_error(source, line, "too many fields in the " + std::string(f[0]) + " record (" +
-                                        std::to_string(f.size()) + ")");
+      structure_error(source, line,
+                      "too many fields in the " + std::string(f[0]) + " record (" + std::to_string(f.size()) + ")");
     }
     const std::size_t n = f.size();
     const ElementData* element = element_from_atom_name(f[2]);

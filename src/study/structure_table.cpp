@@ -37,8 +37,9 @@ double scaled_coordinate(std::string_view field, double scale, const std::string
                          const std::string& what) {
   const double value = parse_number(field, source, line, what) * scale;
   if (!std::isfinite(value)) {
-    structure_error(source, line, what + " '" + std::string(field) +
-                                      "' times the unit and the coordinate factor of line 5 is not finite");
+    structure_error(
+        source, line,
+        what + " '" + std::string(field) + "' times the unit and the coordinate factor of line 5 is not finite");
   }
   return value;
 }
@@ -61,8 +62,8 @@ Structure parse_atom_table(const std::string& text, const std::string& source) {
   if (rule != "calc" && rule != "equal" && rule != "none") {
     structure_error(source, 4, "charge rule '" + rule + "' is none of calc, equal, none");
   }
-  const double factor = parse_number(header_word(lines, 4, source, "the coordinate factor"), source, 5,
-                                     "coordinate factor");
+  const double factor =
+      parse_number(header_word(lines, 4, source, "the coordinate factor"), source, 5, "coordinate factor");
   const double scale = factor * (unit == "au" ? kBohrInAngstrom : 1.0);
   const bool charges = rule == "calc";
 
@@ -76,8 +77,9 @@ Structure parse_atom_table(const std::string& text, const std::string& source) {
     const std::vector<std::string_view> f = split_fields(lines[static_cast<std::size_t>(line - 1)]);
     const std::size_t needed = charges ? 5 : 4;
     if (f.size() < needed) {
-      structure_error(source, line, "short atom row (" + std::to_string(f.size()) + " fields; expected 'x y z mass" +
-                                        (charges ? " charge'" : " [charge]'") + ")");
+      structure_error(source, line,
+                      "short atom row (" + std::to_string(f.size()) + " fields; expected 'x y z mass" +
+                          (charges ? " charge'" : " [charge]'") + ")");
     }
     if (f.size() > 5) structure_error(source, line, "too many fields (" + std::to_string(f.size()) + ")");
     StructureAtom atom;
@@ -88,8 +90,9 @@ Structure parse_atom_table(const std::string& text, const std::string& source) {
     const double mass = parse_number(f[3], source, line, "mass");
     const ElementData* element = element_for_mass(mass);
     if (element == nullptr) {
-      structure_error(source, line, "unknown element: no element has an atomic weight within 0.5 u of the mass '" +
-                                        std::string(f[3]) + "'");
+      structure_error(
+          source, line,
+          "unknown element: no element has an atomic weight within 0.5 u of the mass '" + std::string(f[3]) + "'");
     }
     atom.element = element->symbol;
     if (f.size() == 5) {

@@ -65,8 +65,8 @@ Structure parse_xyz(const std::string& text, const std::string& source) {
     const bool charged = atom.charge == atom.charge;
     if (charged != first_charged) {
       structure_error(source, atom.line,
-                      "charges must be given for every atom or for none (line " +
-                          std::to_string(s.atoms.front().line) + (first_charged ? " has one" : " has none") + ")");
+                      "charges must be given for every atom or for none (line " + std::to_string(s.atoms.front().line) +
+                          (first_charged ? " has one" : " has none") + ")");
     }
   }
   s.has_charges = first_charged;

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "quorvant/parameter_file.hpp"
 #include "study/element_table.hpp"
 #include "study/structure_file.hpp"
-#include "quorvant/parameter_file.hpp"
 
 namespace quorvant::study {
 
@@ -29,23 +29,23 @@ std::span<const char* const> model_names();
 
 struct StudyOptions {
   std::string gas = "He";
-  std::string second_gas;                 // empty: one gas species
-  double second_fraction = 0;             // share of the molecules that are of the second gas
-  double temperature = 300;               // K
-  double pressure = 101325;               // Pa
-  std::optional<double> reduced_field;    // Td; the default is a low field (kDefaultFieldHeating)
-  std::optional<double> field;            // V/m; excludes reduced_field
+  std::string second_gas;               // empty: one gas species
+  double second_fraction = 0;           // share of the molecules that are of the second gas
+  double temperature = 300;             // K
+  double pressure = 101325;             // Pa
+  std::optional<double> reduced_field;  // Td; the default is a low field (kDefaultFieldHeating)
+  std::optional<double> field;          // V/m; excludes reduced_field
   IonModel model = IonModel::trajectory;
-  std::optional<double> charge;           // total charge, e
+  std::optional<double> charge;  // total charge, e
   long gas_count = 300;
   long copies = 4;
-  std::optional<long> steps;              // flight steps per copy
-  std::optional<double> time_ns;          // or the simulated time per copy, ns
+  std::optional<long> steps;      // flight steps per copy
+  std::optional<double> time_ns;  // or the simulated time per copy, ns
   double seed = 1;
-  std::optional<double> practdist;        // A; overrides the rule
+  std::optional<double> practdist;  // A; overrides the rule
   std::vector<LennardJonesEntry> lennard_jones = builtin_lennard_jones();
   std::string lennard_jones_source = "built-in table";
-  std::string command;                    // the command as typed, recorded in the description
+  std::string command;  // the command as typed, recorded in the description
 };
 
 // Without a field or reduced field, the study's field heats the ion by about
@@ -56,9 +56,9 @@ inline constexpr long kMaxSteps = 100000000;  // flight steps per copy
 inline constexpr double kFlightStep = 1e-10;  // s
 
 struct PreparedStudy {
-  OwnedParameters inputs;                 // description included
-  double total_charge = 0;                // e
-  std::vector<std::string> notes;         // things the user should know (printed on stderr)
+  OwnedParameters inputs;          // description included
+  double total_charge = 0;         // e
+  std::vector<std::string> notes;  // things the user should know (printed on stderr)
 };
 
 // Raises a bad-input HostError naming the option or the element at fault.

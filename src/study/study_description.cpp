@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "study/study_values.hpp"
 #include "numerics/constants.hpp"
+#include "study/study_values.hpp"
 
 namespace quorvant::study {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "study/study_values.hpp"
 #include "quorvant/quorvant.hpp"
+#include "study/study_values.hpp"
 
 namespace quorvant::study {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "numerics/constants.hpp"
 #include "study/study_rules.hpp"
 #include "study/study_values.hpp"
-#include "numerics/constants.hpp"
 
 namespace quorvant::study {
 
@@ -69,8 +69,9 @@ void settle_charges(const Structure& structure, const StudyOptions& options, Stu
     }
   } else {
     if (!options.charge) {
-      refuse_study(structure.source + " gives no charges: give the ion's total charge with --charge Z (spread "
-                                      "evenly over the atoms)");
+      refuse_study(structure.source +
+                   " gives no charges: give the ion's total charge with --charge Z (spread "
+                   "evenly over the atoms)");
     }
     if (!std::isfinite(*options.charge)) refuse_study("option --charge must be finite");
     for (std::size_t i = 0; i < nat; ++i) v.charges[i] = *options.charge / static_cast<double>(nat);
@@ -87,8 +88,11 @@ void settle_charges(const Structure& structure, const StudyOptions& options, Stu
   const double rounded_charge = std::round(total_charge);
   v.charge_state = rounded_charge == 0 ? 1 : std::fabs(rounded_charge);
   if (std::fabs(total_charge - 1) > 1e-3) {
-    notes.push_back("total charge " + short_number(total_charge) + ": the field force drives the ion with one "
-                    "elementary charge, so E_0 is |z| = " + short_number(v.charge_state) + " times the field; the "
+    notes.push_back("total charge " + short_number(total_charge) +
+                    ": the field force drives the ion with one "
+                    "elementary charge, so E_0 is |z| = " +
+                    short_number(v.charge_state) +
+                    " times the field; the "
                     "partial charges enter the dipole print, the field torque's lever and the ion-induced-dipole "
                     "force");
   }
@@ -130,7 +134,8 @@ void settle_radii(const Structure& structure, const StudyOptions& options, Study
       refuse_study("the element table has no hard-sphere radius for " + missing.front() + " (needed by the " +
                    model_name(options.model) + " model); give the radii in a PQR file");
     }
-    notes.push_back("no hard-sphere radius for " + missing.front() + "; column 4 is 0 there (the trajectory "
+    notes.push_back("no hard-sphere radius for " + missing.front() +
+                    "; column 4 is 0 there (the trajectory "
                     "method does not read it)");
   }
 }

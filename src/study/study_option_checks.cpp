@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "study/study_values.hpp"
 #include "quorvant/choice_names.hpp"
 #include "quorvant/quorvant.hpp"
+#include "study/study_values.hpp"
 
 namespace quorvant::study {
 

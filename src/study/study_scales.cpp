@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include "numerics/constants.hpp"
 #include "study/study_rules.hpp"
 #include "study/study_values.hpp"
-#include "numerics/constants.hpp"
 
 namespace quorvant::study {
 
@@ -18,9 +18,8 @@ void settle_gas_and_field(const StudyOptions& options, StudyValues& v) {
   const GasPreset* gas2 = v.gases.second;
   const double molecules = static_cast<double>(options.gas_count);
   const double second_count = static_cast<double>(v.gases.second_count);
-  const double mean_mass = gas2 == nullptr
-                               ? v.s1.mass
-                               : ((molecules - second_count) * v.s1.mass + second_count * v.s2.mass) / molecules;
+  const double mean_mass =
+      gas2 == nullptr ? v.s1.mass : ((molecules - second_count) * v.s1.mass + second_count * v.s2.mass) / molecules;
   v.number_density = options.pressure / (kBoltzmann * options.temperature);
   v.density = v.number_density * mean_mass;
   v.gas_radius = std::fmax(gas1->diameter, gas2 != nullptr ? gas2->diameter : 0.0) * 1e10 / 2;  // A
@@ -83,13 +82,14 @@ void settle_field(const StudyOptions& options, StudyValues& v) {
     const double omega = kPi * (r_c * r_c);
     const double q = v.charge_state * kElementaryCharge;
     const double mobility_times_n = (((3 * q) / 16) * std::sqrt((2 * kPi) / (mu * kT))) / omega;  // 1/(V m s)
-    const double drift = std::sqrt((kDefaultFieldHeating * 3 * kT) / ion_mass);                 // m/s
+    const double drift = std::sqrt((kDefaultFieldHeating * 3 * kT) / ion_mass);                   // m/s
     const double heated_reduced_field = (drift / mobility_times_n) / kTownsend;                   // Td
     v.reduced_field = round_down_125(heated_reduced_field);
-    v.field_source = "low field: E/N = " + short_number(heated_reduced_field) +
-                     " Td heats the ion by " + short_number(100 * kDefaultFieldHeating) +
+    v.field_source = "low field: E/N = " + short_number(heated_reduced_field) + " Td heats the ion by " +
+                     short_number(100 * kDefaultFieldHeating) +
                      "% (Wannier, (T_eff - T)/T = M v^2/(3 kB T), with the Mason-Schamp drift v of an ion of "
-                     "cross section pi r_c^2 = " + short_number(1e20 * omega) +
+                     "cross section pi r_c^2 = " +
+                     short_number(1e20 * omega) +
                      " A^2 and the lightest gas molecule), rounded down to 1, 2 or 5 times a power of ten";
   }
   if (!options.field) v.field = v.reduced_field * kTownsend * v.number_density;  // V/m
@@ -146,8 +146,9 @@ void settle_inertia(StudyValues& v) {
     const double moment = 0.4 * v.body.mass * (v.extent * 1e-10) * (v.extent * 1e-10);
     v.inertia = {moment, 0, 0, 0, moment, 0, 0, 0, moment};
     v.inverse = {1 / moment, 0, 0, 0, 1 / moment, 0, 0, 0, 1 / moment};
-    v.inertia_source = "the atoms' tensor is singular; sphere mode does not turn the ion, so I_m = 0.4 m_w "
-                       "extent^2 on the diagonal (a solid sphere) and I_minvc its inverse";
+    v.inertia_source =
+        "the atoms' tensor is singular; sphere mode does not turn the ion, so I_m = 0.4 m_w "
+        "extent^2 on the diagonal (a solid sphere) and I_minvc its inverse";
   }
 }
 

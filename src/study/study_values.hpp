@@ -43,30 +43,30 @@ struct Species {
 // a choice.
 struct StudyValues {
   StudyGases gases;
-  bool molecular = false;             // caller = 1
+  bool molecular = false;  // caller = 1
   std::size_t nat = 0;
   // The ion.
-  std::vector<double> charges;        // e
-  double total_charge = 0;            // e
-  double charge_state = 1;            // |z|, the total charge rounded (0 counts as 1)
+  std::vector<double> charges;  // e
+  double total_charge = 0;      // e
+  double charge_state = 1;      // |z|, the total charge rounded (0 counts as 1)
   std::string charge_source;
   RigidBody body;
-  Mat3 inertia{}, inverse{};          // I_m and I_minvc
+  Mat3 inertia{}, inverse{};  // I_m and I_minvc
   std::string inertia_source;
-  std::vector<double> radii;          // A
+  std::vector<double> radii;  // A
   std::string radius_source;
   // The gas and the field.
   Species s1, s2;
-  double number_density = 0;          // m^-3
-  double density = 0;                 // kg/m^3
-  double reduced_field = 0;           // Td; 0 with --field
-  double field = 0;                   // V/m, what the ion feels
-  double E_0 = 0;                     // V/m, |z| field
-  std::string field_source;           // where the field comes from
-  double gas_radius = 0;              // A
+  double number_density = 0;  // m^-3
+  double density = 0;         // kg/m^3
+  double reduced_field = 0;   // Td; 0 with --field
+  double field = 0;           // V/m, what the ion feels
+  double E_0 = 0;             // V/m, |z| field
+  std::string field_source;   // where the field comes from
+  double gas_radius = 0;      // A
   // Lengths and times.
-  double extent = 0, contact = 0;     // A
-  double practdist = 0;               // A
+  double extent = 0, contact = 0;  // A
+  double practdist = 0;            // A
   std::string practdist_source;
   double v_fast = 0, v_slow = 0, v_mean = 0;  // m/s
   std::string length_source;

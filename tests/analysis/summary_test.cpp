@@ -94,10 +94,10 @@ std::vector<double> steps_of(double start, const std::vector<double>& rest) {
 // sqrt(100/3), 95% half-width t(0.975, 2) = 4.302652729749464 times that,
 // batch error sqrt(1050/90 + 0 + 1800/90) / 3.
 RunFixture hand_computed_run() {
-  return RunFixture({steps_of(-500, {100, 120, 80, 100, 110, 90, 100, 100, 105, 95}),
-                     steps_of(0, std::vector<double>(10, 110)),
-                     steps_of(1000, {120, 60, 90, 90, 90, 90, 90, 90, 90, 90})},
-                    {10, 20, 30}, 1e-9, 50);
+  return RunFixture(
+      {steps_of(-500, {100, 120, 80, 100, 110, 90, 100, 100, 105, 95}), steps_of(0, std::vector<double>(10, 110)),
+       steps_of(1000, {120, 60, 90, 90, 90, 90, 90, 90, 90, 90})},
+      {10, 20, 30}, 1e-9, 50);
 }
 
 void expect_relative(double actual, double expected, double tolerance = 1e-9) {
@@ -198,13 +198,11 @@ TEST(Summary, ChargeStateComesFromTheAtomTableOrTheOption) {
     bool warned;
   };
   const Case cases[] = {
-      {{0.5, 0.5}, 0, 1, false},
-      {{0.6, 0.395}, 0, 1, false},   // within 0.01 of 1
-      {{0.6, 0.42}, 0, 1, true},     // 1.02: rounded, with a warning
-      {{1.2, 0.8}, 0, 2, false},
-      {{-0.5, -0.5}, 0, -1, false},  // an anion
-      {{0.3, -0.3}, 0, 1, true},     // neutral: the charge of the field force
-      {{0.6, 0.42}, 3, 3, false},    // the option wins, nothing to warn about
+      {{0.5, 0.5}, 0, 1, false},  {{0.6, 0.395}, 0, 1, false},   // within 0.01 of 1
+      {{0.6, 0.42}, 0, 1, true},                                 // 1.02: rounded, with a warning
+      {{1.2, 0.8}, 0, 2, false},  {{-0.5, -0.5}, 0, -1, false},  // an anion
+      {{0.3, -0.3}, 0, 1, true},                                 // neutral: the charge of the field force
+      {{0.6, 0.42}, 3, 3, false},                                // the option wins, nothing to warn about
   };
   for (const Case& c : cases) {
     RunFixture run = hand_computed_run();
@@ -358,10 +356,10 @@ TEST(Summary, TheCrossSectionFromTheEncountersAndItsCheckAgainstTheDrift) {
                   std::sqrt(s.relative_error * s.relative_error + (0.01 / std::sqrt(3.0)) * (0.01 / std::sqrt(3.0))),
                   1e-6);
   EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
-  for (const char* name : {"interaction_radius", "encounter_copies", "encounters_per_copy", "encounter_cross_section",
-                           "encounter_cross_section_batch_error", "encounter_cross_section_relative_error",
-                           "encounter_temperature", "encounter_temperature_ci95", "cross_section_ratio",
-                           "cross_section_ratio_error"}) {
+  for (const char* name :
+       {"interaction_radius", "encounter_copies", "encounters_per_copy", "encounter_cross_section",
+        "encounter_cross_section_batch_error", "encounter_cross_section_relative_error", "encounter_temperature",
+        "encounter_temperature_ci95", "cross_section_ratio", "cross_section_ratio_error"}) {
     EXPECT_TRUE(has_figure(s, name)) << name;
   }
   const std::string text = format_summary_text(s);
@@ -601,13 +599,13 @@ TEST(Summary, MixtureUsesTheNumberWeightedMeanMass) {
   };
   // 10 molecules; species 1 of 4e-26 kg, species 2 (m(1)) of 2e-26 kg.
   const Case cases[] = {
-      {0, 3, 4e-26, 4e-26},                                                    // no mixture: ninteger is not read
-      {1, 0, 4e-26, 4e-26},                                                    // mixture with no species-2 molecule
-      {1, 3, (7 * 4e-26 + 3 * 2e-26) / 10, (7 * 4e-26 + 3 * 2e-26) / 10},      // three of ten are species 2
+      {0, 3, 4e-26, 4e-26},                                                // no mixture: ninteger is not read
+      {1, 0, 4e-26, 4e-26},                                                // mixture with no species-2 molecule
+      {1, 3, (7 * 4e-26 + 3 * 2e-26) / 10, (7 * 4e-26 + 3 * 2e-26) / 10},  // three of ten are species 2
       // Three molecules of species 2 fly (the count is truncated), but the
       // set-up sizes the box with 3.9 of them.
       {1, 3.9, (7 * 4e-26 + 3 * 2e-26) / 10, (6.1 * 4e-26 + 3.9 * 2e-26) / 10},
-      {1, 10, 2e-26, 2e-26},                                                   // all species 2
+      {1, 10, 2e-26, 2e-26},  // all species 2
   };
   for (const Case& c : cases) {
     RunFixture run({std::vector<double>(4, 100)}, {1}, 1e-9);

@@ -15,10 +15,10 @@
 
 namespace {
 
-using ::testing::HasSubstr;
 using nlohmann::json;
 using quorvant::testing::ProgramOutcome;
 using quorvant::testing::ScratchFolder;
+using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
 const std::string kExamples = std::string(QUORVANT_SOURCE_DIR) + "/examples/";

@@ -22,8 +22,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using nlohmann::json;
+using ::testing::HasSubstr;
 
 const std::string kProgram = std::string(QUORVANT_BINARY_DIR) + "/bin/quorvant";
 const std::string kDefaultExample = std::string(QUORVANT_SOURCE_DIR) + "/examples/default.json";
@@ -43,9 +43,8 @@ std::string slurp(const fs::path& path) {
 class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quorvant_cli_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("quorvant_cli_test_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -102,7 +101,8 @@ TEST_F(Cli, BadInputExitsWithTwoNamesTheInputAndWritesNoResults) {
     EXPECT_THAT(o.err, HasSubstr(c.named)) << c.what;
     EXPECT_FALSE(fs::exists(out)) << c.what;
   }
-  const Outcome missing = run("run '" + (dir_ / "absent.json").string() + "' --output '" + (dir_ / "o.json").string() + "'");
+  const Outcome missing =
+      run("run '" + (dir_ / "absent.json").string() + "' --output '" + (dir_ / "o.json").string() + "'");
   EXPECT_EQ(missing.exit_code, 2);
   EXPECT_THAT(missing.err, HasSubstr("absent.json"));
   EXPECT_FALSE(fs::exists(dir_ / "o.json"));
@@ -113,9 +113,8 @@ TEST_F(Cli, NoCopiesPrintsTheDipoleLinesAndWritesEmptyHistories) {
   const fs::path out = dir_ / "OUT.json";
   const Outcome o = run("run '" + params + "' --output '" + out.string() + "'");
   ASSERT_EQ(o.exit_code, 0) << o.err;
-  const std::vector<std::string> dipole = {
-      "Dipole moment value is given by 0.000000 Debyes ",
-      "Dipole moment vector value is given by 0.000000 0.000000 0.000000 Debyes "};
+  const std::vector<std::string> dipole = {"Dipole moment value is given by 0.000000 Debyes ",
+                                           "Dipole moment vector value is given by 0.000000 0.000000 0.000000 Debyes "};
   EXPECT_EQ(lines_matching(o.out, "Dipole moment .*"), dipole);
   const json doc = json::parse(slurp(out));
   EXPECT_EQ(doc["console"], json(dipole));
@@ -135,15 +134,19 @@ TEST_F(Cli, DefaultExampleRunsFromTheFileAndBuiltInWithTheSameResults) {
   ASSERT_EQ(b.exit_code, 0) << b.err;
 
   EXPECT_EQ(lines_matching(a.out, "Dipole moment (vector )?value is given by .* Debyes ").size(), 2u);
-  EXPECT_EQ(lines_matching(a.out, "Temperature for this  [1-4] guy is 300\\.0[0-9] |Temperature for this  [1-4] guy is 299\\.99 ").size(), 4u);
-  const auto progress = lines_matching(a.out, " [1-4] +[0-9]+  -?[0-9]+\\.[0-9]{10} -?[0-9]+\\.[0-9]{10} -?[0-9]+\\.[0-9]{10} ");
+  EXPECT_EQ(lines_matching(
+                a.out, "Temperature for this  [1-4] guy is 300\\.0[0-9] |Temperature for this  [1-4] guy is 299\\.99 ")
+                .size(),
+            4u);
+  const auto progress =
+      lines_matching(a.out, " [1-4] +[0-9]+  -?[0-9]+\\.[0-9]{10} -?[0-9]+\\.[0-9]{10} -?[0-9]+\\.[0-9]{10} ");
   EXPECT_EQ(progress.size(), 4u) << a.out;
 
   const json doc = json::parse(slurp(from_file));
   const json& r = doc["results"];
   const std::vector<std::pair<const char*, const char*>> shapes = {
-      {"Particlevpar", "[4, 3]"},          {"collisionguest", "[4, 1]"}, {"vel_track", "[3, 1500, 4]"},
-      {"pos_track", "[3, 1500, 4]"},       {"omega_track", "[3, 1500, 4]"}, {"step_time", "[1500, 4]"},
+      {"Particlevpar", "[4, 3]"},    {"collisionguest", "[4, 1]"},    {"vel_track", "[3, 1500, 4]"},
+      {"pos_track", "[3, 1500, 4]"}, {"omega_track", "[3, 1500, 4]"}, {"step_time", "[1500, 4]"},
       {"carry_time", "[1, 4]"}};
   for (const auto& [name, size] : shapes) {
     EXPECT_EQ(r[name]["size"], json::parse(size)) << name;
@@ -199,7 +202,8 @@ TEST_F(Cli, RotationOptionPicksTheSchemeAndTheFilesSayWhichRan) {
   for (int i = 0; i < 2; ++i) {
     const fs::path out = dir_ / (std::string(schemes[i]) + ".json");
     const std::string option = i == 0 ? "" : " --rotation conserving";
-    const Outcome o = run("run '" + molecular + "'" + option + " --quiet --summary json --output '" + out.string() + "'");
+    const Outcome o =
+        run("run '" + molecular + "'" + option + " --quiet --summary json --output '" + out.string() + "'");
     ASSERT_EQ(o.exit_code, 0) << o.err;
     summaries[i] = json::parse(o.out);
     files[i] = json::parse(slurp(out));

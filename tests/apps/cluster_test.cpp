@@ -18,17 +18,17 @@
 #include <thread>
 #include <vector>
 
-#include "support/program_runner.hpp"
 #include "io/result_reader.hpp"
+#include "support/program_runner.hpp"
 
 namespace quorvant {
 namespace {
 
 using json = nlohmann::json;
+using ::testing::HasSubstr;
 using testing::kProgram;
 using testing::read_file;
 using testing::ScratchFolder;
-using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
 struct Outcome {
@@ -81,8 +81,8 @@ std::vector<std::string> quorvant(std::vector<std::string> arguments) {
 
 #ifdef QUORVANT_MPIEXEC
 std::vector<std::string> mpirun(int ranks, std::vector<std::string> arguments) {
-  std::vector<std::string> argv = {QUORVANT_MPIEXEC, "--allow-run-as-root", "--oversubscribe", "-n",
-                                   std::to_string(ranks), kProgram};
+  std::vector<std::string> argv = {
+      QUORVANT_MPIEXEC, "--allow-run-as-root", "--oversubscribe", "-n", std::to_string(ranks), kProgram};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return argv;
 }
@@ -132,7 +132,8 @@ TEST_F(ClusterTest, MpiRunsWriteThePlainRunsFileForAnyNumberOfRanks) {
       EXPECT_EQ(count, 1u) << ranks << " ranks: " << text;
     }
     std::size_t summaries = 0;
-    for (std::size_t at = o.out.find("--- summary ---"); at != std::string::npos; at = o.out.find("--- summary ---", at + 1))
+    for (std::size_t at = o.out.find("--- summary ---"); at != std::string::npos;
+         at = o.out.find("--- summary ---", at + 1))
       ++summaries;
     EXPECT_EQ(summaries, 1u) << ranks << " ranks";
     EXPECT_EQ(o.err, "") << ranks << " ranks";
@@ -183,7 +184,8 @@ int running_with(const std::string& marker) {
     if (std::atol(entry->d_name) <= 0) continue;
     const std::string base = "/proc/" + std::string(entry->d_name);
     std::string cmdline = read_file(base + "/cmdline");
-    for (char& c : cmdline) if (c == '\0') c = ' ';
+    for (char& c : cmdline)
+      if (c == '\0') c = ' ';
     const std::string status = read_file(base + "/status");
     if (cmdline.find(marker) != std::string::npos && status.find("State:\tZ") == std::string::npos) ++count;
   }
@@ -229,7 +231,8 @@ TEST_F(ClusterTest, AnErrorOnOneRankEndsTheWholeJobWithItsMessage) {
   const std::string big = study(folder_, "big.json", 3, 3e6);  // 240 MB of histories per copy
   std::vector<std::string> argv = mpirun(2, {"run", big, "--threads", "1", "--quiet"});
   // Rank 2 runs under a data limit of 200 MB (mpirun's ':' starts more ranks with another command).
-  argv.insert(argv.end(), {":", "-n", "1", "prlimit", "--data=200000000", kProgram, "run", big, "--threads", "1", "--quiet"});
+  argv.insert(argv.end(),
+              {":", "-n", "1", "prlimit", "--data=200000000", kProgram, "run", big, "--threads", "1", "--quiet"});
   const Outcome o = run(argv, folder_);
   EXPECT_EQ(o.exit_code, 1) << o.err;
   EXPECT_LT(o.seconds, 20.0);
@@ -240,7 +243,9 @@ TEST_F(ClusterTest, AnErrorOnOneRankEndsTheWholeJobWithItsMessage) {
 
 TEST_F(ClusterTest, PartsMergeIntoThePlainRunsFileInEitherFormat) {
   const std::string a = path("a.json"), b = path("b.json"), merged = path("merged.json");
-  ASSERT_EQ(run(quorvant({"run", params_, "--copies", "1:3", "--output", a, "--quiet", "--threads", "3"}), folder_).exit_code, 0);
+  ASSERT_EQ(
+      run(quorvant({"run", params_, "--copies", "1:3", "--output", a, "--quiet", "--threads", "3"}), folder_).exit_code,
+      0);
   ASSERT_EQ(run(quorvant({"run", params_, "--copies", "4:7", "--output", b, "--quiet"}), folder_).exit_code, 0);
   const json part = read_json(a);
   EXPECT_EQ(part["part"]["first_copy"], 1);
@@ -323,13 +328,16 @@ TEST_F(ClusterTest, MolecularRunsOfEitherRotationSchemeShareAndMergeIntoThePlain
     const std::string plain = path(std::string("plain_") + scheme + ".json");
     const std::string a = path(std::string("a_") + scheme + ".json"), b = path(std::string("b_") + scheme + ".json");
     const std::string merged = path("merged.json");
-    ASSERT_EQ(run(quorvant({"run", molecular, "--rotation", scheme, "--output", plain, "--quiet"}), folder_).exit_code, 0);
-    ASSERT_EQ(run(quorvant({"run", molecular, "--rotation", scheme, "--copies", "1:2", "--output", a, "--quiet"}), folder_)
-                  .exit_code,
+    ASSERT_EQ(run(quorvant({"run", molecular, "--rotation", scheme, "--output", plain, "--quiet"}), folder_).exit_code,
               0);
-    ASSERT_EQ(run(quorvant({"run", molecular, "--rotation", scheme, "--copies", "3:5", "--output", b, "--quiet"}), folder_)
-                  .exit_code,
-              0);
+    ASSERT_EQ(
+        run(quorvant({"run", molecular, "--rotation", scheme, "--copies", "1:2", "--output", a, "--quiet"}), folder_)
+            .exit_code,
+        0);
+    ASSERT_EQ(
+        run(quorvant({"run", molecular, "--rotation", scheme, "--copies", "3:5", "--output", b, "--quiet"}), folder_)
+            .exit_code,
+        0);
     const Outcome o = run(quorvant({"merge", a, b, "--output", merged, "--quiet"}), folder_);
     ASSERT_EQ(o.exit_code, 0) << scheme << ": " << o.err;
     EXPECT_EQ(read_file(merged), read_file(plain)) << scheme;
@@ -341,10 +349,11 @@ TEST_F(ClusterTest, MolecularRunsOfEitherRotationSchemeShareAndMergeIntoThePlain
 #endif
   }
   EXPECT_THAT(read_json(path("plain_conserving.json"))["summary"].dump(), HasSubstr("rotational_temperature"));
-  const Outcome mixed =
-      run(quorvant({"merge", path("a_written.json"), path("b_conserving.json"), "--output", path("mixed.json")}), folder_);
+  const Outcome mixed = run(
+      quorvant({"merge", path("a_written.json"), path("b_conserving.json"), "--output", path("mixed.json")}), folder_);
   EXPECT_EQ(mixed.exit_code, 2);
-  EXPECT_THAT(mixed.err, HasSubstr("ran the conserving rotation scheme, " + path("a_written.json") + " the written one"));
+  EXPECT_THAT(mixed.err,
+              HasSubstr("ran the conserving rotation scheme, " + path("a_written.json") + " the written one"));
 }
 
 TEST_F(ClusterTest, MergeRefusesPartsThatDoNotMakeOneRunNamingTheFault) {
@@ -353,11 +362,16 @@ TEST_F(ClusterTest, MergeRefusesPartsThatDoNotMakeOneRunNamingTheFault) {
     std::string name, params, copies;
     std::vector<std::string> extra;
   };
-  const Part parts[] = {{"p13", params_, "1:3", {}},     {"p47", params_, "4:7", {}},  {"p57", params_, "5:7", {}},
-                        {"p37", params_, "3:7", {}},     {"o47", other_params, "4:7", {}},
-                        {"t47", params_, "4:7", {"--tracks-every", "2"}}, {"n47", params_, "4:7", {"--no-tracks"}}};
+  const Part parts[] = {{"p13", params_, "1:3", {}},
+                        {"p47", params_, "4:7", {}},
+                        {"p57", params_, "5:7", {}},
+                        {"p37", params_, "3:7", {}},
+                        {"o47", other_params, "4:7", {}},
+                        {"t47", params_, "4:7", {"--tracks-every", "2"}},
+                        {"n47", params_, "4:7", {"--no-tracks"}}};
   for (const Part& p : parts) {
-    std::vector<std::string> args = {"run", p.params, "--copies", p.copies, "--output", path(p.name + ".json"), "--quiet"};
+    std::vector<std::string> args = {"run",    p.params, "--copies", p.copies, "--output", path(p.name + ".json"),
+                                     "--quiet"};
     args.insert(args.end(), p.extra.begin(), p.extra.end());
     ASSERT_EQ(run(quorvant(args), folder_).exit_code, 0) << p.name;
   }
@@ -383,12 +397,14 @@ TEST_F(ClusterTest, MergeRefusesPartsThatDoNotMakeOneRunNamingTheFault) {
       {"an overlap", {"p13", "p37"}, "copy 3 is in both " + path("p13.json") + " and " + path("p37.json")},
       {"a part twice", {"p13", "p47", "p47"}, "copies 4:7 are in both"},
       {"other inputs", {"p13", "o47"}, path("o47.json") + " comes from other inputs than " + path("p13.json")},
-      {"other copies", {"p13", "c47"}, path("c47.json") + " is a part of a run of 8 copies (its \"copies\"), " +
-                                           path("p13.json") + " of 7"},
+      {"other copies",
+       {"p13", "c47"},
+       path("c47.json") + " is a part of a run of 8 copies (its \"copies\"), " + path("p13.json") + " of 7"},
       {"thinned histories", {"p13", "t47"}, "kept one step in every 2"},
       {"no histories", {"p13", "n47"}, "kept no step histories"},
-      {"no encounter record", {"p13", "e47"}, path("e47.json") + " and " + path("p13.json") +
-                                                  " do not both hold the encounter record"},
+      {"no encounter record",
+       {"p13", "e47"},
+       path("e47.json") + " and " + path("p13.json") + " do not both hold the encounter record"},
       {"a reshaped encounter record", {"p13", "r47"}, path("r47.json") + ": the result encounter_track is not 3x"},
       {"a whole run", {"p13", "plain"}, path("plain.json") + ": not a part of a split run"},
   };
@@ -405,7 +421,8 @@ TEST_F(ClusterTest, MergeRefusesPartsThatDoNotMakeOneRunNamingTheFault) {
   json edited = read_json(path("p13.json"));
   edited["inputs"]["T"] = 301;
   std::ofstream(path("edited.json")) << edited.dump();
-  const Outcome o = run(quorvant({"merge", path("edited.json"), path("p47.json"), "--output", path("refused.json")}), folder_);
+  const Outcome o =
+      run(quorvant({"merge", path("edited.json"), path("p47.json"), "--output", path("refused.json")}), folder_);
   EXPECT_EQ(o.exit_code, 2);
   EXPECT_THAT(o.err, HasSubstr("its inputs do not give its inputs hash"));
 }
@@ -433,11 +450,11 @@ TEST_F(ClusterTest, MergeRefusesMalformedPartsNamingTheFile) {
       {"no inputs", [](json& d) { d.erase("inputs"); }, "no \"inputs\" object"},
       {"no hash", [](json& d) { d["part"].erase("inputs_hash"); }, "\"inputs_hash\" missing"},
       {"a result missing", [](json& d) { d["results"].erase("omega_track"); }, "the result omega_track is missing"},
-      {"a result of another size", [](json& d) { d["results"]["carry_time"] = json::parse(R"({"size": [1, 2], "data": [0, 0]})"); },
+      {"a result of another size",
+       [](json& d) { d["results"]["carry_time"] = json::parse(R"({"size": [1, 2], "data": [0, 0]})"); },
        "the result carry_time is not 1x3"},
       {"not JSON", [](json& d) { d = "{"; }, "not a JSON file"},
-      {"a run of other copies", [](json& d) { d["part"]["copies"] = 4000000000000000000; },
-       "of 4000000000000000000"},
+      {"a run of other copies", [](json& d) { d["part"]["copies"] = 4000000000000000000; }, "of 4000000000000000000"},
       {"a negative step interval", [](json& d) { d["track_every"] = -1; }, "\"track_every\" must be 0"},
       {"histories though none kept", [](json& d) { d["track_every"] = 0; },
        "\"track_every\" is 0 (no step histories), yet the file holds"},
@@ -466,7 +483,8 @@ TEST_F(ClusterTest, MergeRefusesMalformedPartsNamingTheFile) {
 TEST_F(ClusterTest, FewerStepHistoriesKeepTheOtherResultsAndSaySo) {
   const json plain = read_json(plain_);
   const std::string every7 = path("every7.json"), none = path("none.json"), none_mat = path("none.mat");
-  ASSERT_EQ(run(quorvant({"run", params_, "--tracks-every", "7", "--output", every7, "--quiet"}), folder_).exit_code, 0);
+  ASSERT_EQ(run(quorvant({"run", params_, "--tracks-every", "7", "--output", every7, "--quiet"}), folder_).exit_code,
+            0);
   ASSERT_EQ(run(quorvant({"run", params_, "--no-tracks", "--output", none, "--quiet"}), folder_).exit_code, 0);
   ASSERT_EQ(run(quorvant({"run", params_, "--no-tracks", "--output", none_mat, "--quiet"}), folder_).exit_code, 0);
 
@@ -478,7 +496,8 @@ TEST_F(ClusterTest, FewerStepHistoriesKeepTheOtherResultsAndSaySo) {
   ASSERT_EQ(thinned["results"]["pos_track"]["size"], json::parse("[3, 8, 7]"));
   for (int k = 0; k < 7; ++k)
     for (int i = 0; i < 8; ++i)
-      for (int c = 0; c < 3; ++c) EXPECT_EQ(kept_pos[c + 3 * (i + 8 * k)], full_pos[c + 3 * ((i + 1) * 7 - 1 + 60 * k)]);
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(kept_pos[c + 3 * (i + 8 * k)], full_pos[c + 3 * ((i + 1) * 7 - 1 + 60 * k)]);
 
   const json bare = read_json(none);
   EXPECT_EQ(bare["track_every"], 0);
@@ -517,7 +536,8 @@ TEST_F(ClusterTest, NoTracksPeakMemoryStaysFlatAsStepsGrow) {
     EXPECT_EQ(o.exit_code, 0) << o.err;
     return o.max_rss_kb;
   };
-  const long bare_short = peak(short_run, false), bare_long = peak(long_run, false), tracked_long = peak(long_run, true);
+  const long bare_short = peak(short_run, false), bare_long = peak(long_run, false),
+             tracked_long = peak(long_run, true);
   // The histories of 20000 steps x 8 copies are 12.8 MB.
   EXPECT_LT(bare_long - bare_short, 2048) << bare_short << " KB, then " << bare_long << " KB";
   EXPECT_GT(tracked_long - bare_long, 8000) << "the measure does not see the histories";

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "runs/copy_blocks.hpp"
 #include "cli/span_run.hpp"
 #include "quorvant/host.hpp"
+#include "runs/copy_blocks.hpp"
 
 namespace quorvant::cli {
 namespace {
@@ -15,7 +15,7 @@ TEST(CopyBlocksTest, BlocksCoverTheSpanOnceInOrderWithSizesWithinOne) {
   const struct {
     CopySpan whole;
     int ranks;
-  } cases[] = {{{1, 7}, 1}, {{1, 7}, 2}, {{1, 7}, 3}, {{1, 7}, 7}, {{1, 7}, 8},
+  } cases[] = {{{1, 7}, 1}, {{1, 7}, 2}, {{1, 7}, 3}, {{1, 7}, 7},  {{1, 7}, 8},
                {{4, 9}, 4}, {{1, 0}, 3}, {{5, 5}, 2}, {{1, 64}, 4}, {{1, 1000003}, 16}};
   for (const auto& c : cases) {
     std::int64_t next = c.whole.first;
@@ -46,8 +46,8 @@ TEST(CopyBlocksTest, CopiesOptionReadsRangesAndRejectsOthersNamingTheOption) {
     EXPECT_EQ(span.first, c.first) << c.text;
     EXPECT_EQ(span.last, c.last) << c.text;
   }
-  for (const char* bad : {"0:3", "3:2", "4:8", "8", "a:b", "3:", ":3", "1:3x", " 1:3", "1:-3", "-1", "1:2:3",
-                          "99999999999999999999:1"}) {
+  for (const char* bad :
+       {"0:3", "3:2", "4:8", "8", "a:b", "3:", ":3", "1:3x", " 1:3", "1:-3", "-1", "1:2:3", "99999999999999999999:1"}) {
     try {
       copies_option(bad, 7);
       ADD_FAILURE() << bad << ": accepted";

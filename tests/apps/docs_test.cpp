@@ -14,8 +14,8 @@
 namespace quorvant::testing {
 namespace {
 
-using ::testing::HasSubstr;
 using nlohmann::json;
+using ::testing::HasSubstr;
 
 // The first fenced block of the given language in the document.
 std::string code_block(const std::string& document, const std::string& language) {
@@ -47,8 +47,8 @@ TEST(Docs, TheResultFileReadersOfTheDocumentationRun) {
   ASSERT_FALSE(python.empty());
   EXPECT_LE(line_count(python), 5u);
   std::ofstream(folder / "reader.py") << python;
-  const std::string run_python = "cd '" + folder.path().string() +
-                                 "' && python3 reader.py results.json > python.txt 2> python_err.txt";
+  const std::string run_python =
+      "cd '" + folder.path().string() + "' && python3 reader.py results.json > python.txt 2> python_err.txt";
   ASSERT_EQ(std::system(run_python.c_str()), 0) << read_file(folder / "python_err.txt");
   const std::string printed = read_file(folder / "python.txt");
   EXPECT_THAT(printed, HasSubstr("3 copies of 40 steps"));
@@ -62,8 +62,8 @@ TEST(Docs, TheResultFileReadersOfTheDocumentationRun) {
   const std::string matlab = code_block(document, "matlab");
   ASSERT_FALSE(matlab.empty());
   std::ofstream(folder / "reader.m") << matlab;
-  const std::string run_octave = "cd '" + folder.path().string() +
-                                 "' && octave-cli --no-gui --norc reader.m > octave.txt 2> octave_err.txt";
+  const std::string run_octave =
+      "cd '" + folder.path().string() + "' && octave-cli --no-gui --norc reader.m > octave.txt 2> octave_err.txt";
   ASSERT_EQ(std::system(run_octave.c_str()), 0) << read_file(folder / "octave_err.txt");
   EXPECT_THAT(read_file(folder / "octave.txt"), HasSubstr(std::string("3 copies; cross section ") + omega));
 }

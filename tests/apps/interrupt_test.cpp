@@ -24,8 +24,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using nlohmann::json;
+using ::testing::HasSubstr;
 
 const std::string kProgram = std::string(QUORVANT_BINARY_DIR) + "/bin/quorvant";
 
@@ -91,8 +91,8 @@ class EarlyEnd : public ::testing::Test {
       const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(err_fd, 2);
       ::close(pipe_fds[0]);
-      ::execl(kProgram.c_str(), kProgram.c_str(), "run", params.c_str(), "--threads", "2", "--output",
-              output.c_str(), "--summary", "none", static_cast<char*>(nullptr));
+      ::execl(kProgram.c_str(), kProgram.c_str(), "run", params.c_str(), "--threads", "2", "--output", output.c_str(),
+              "--summary", "none", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(pipe_fds[1]);
@@ -165,9 +165,9 @@ TEST_F(EarlyEnd, SignalKeepsTheFinishedCopiesAndExitsWithTheSignalsCode) {
     const std::set<int> printed = copies_with_progress_lines(ended.out);
     ASSERT_FALSE(printed.empty());
     ASSERT_LT(printed.size(), 4u) << "every copy finished before the signal arrived";
-    EXPECT_THAT(ended.err, HasSubstr("interrupted: " + std::to_string(printed.size()) +
-                                     " of 4 copies finished; results of the finished copies written to " +
-                                     out.string()));
+    EXPECT_THAT(ended.err,
+                HasSubstr("interrupted: " + std::to_string(printed.size()) +
+                          " of 4 copies finished; results of the finished copies written to " + out.string()));
     ASSERT_TRUE(fs::exists(out)) << ended.err;
     expect_finished_copies_kept(json::parse(slurp(out)), printed);
     EXPECT_FALSE(fs::exists(out.string() + ".tmp" + std::to_string(::getpid()))) << "a temporary file was left";

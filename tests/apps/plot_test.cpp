@@ -29,8 +29,10 @@ LoadedResults results_of(const std::vector<double>& velocity, std::int64_t S) {
 }
 
 TEST(Plot, BandConvergenceAndLabelsFollowTheCopiesAndTheSummary) {
-  const SummaryValues summary = {{"reduced_mobility", 17.25}, {"reduced_mobility_error", 0.43},
-                                 {"cross_section", 31.5}, {"cross_section_error", 0.77}};
+  const SummaryValues summary = {{"reduced_mobility", 17.25},
+                                 {"reduced_mobility_error", 0.43},
+                                 {"cross_section", 31.5},
+                                 {"cross_section_error", 0.77}};
   const DriftCurves curves = drift_curves(results_of({100, 200, std::nan(""), 300}, 20), summary, "test", 10);
   EXPECT_EQ(curves.copies, 4);
   EXPECT_EQ(curves.drawn, 3);

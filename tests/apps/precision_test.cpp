@@ -13,8 +13,8 @@
 namespace quorvant::testing {
 namespace {
 
-using ::testing::HasSubstr;
 using nlohmann::json;
+using ::testing::HasSubstr;
 
 // The console lines of the copies, sorted (copies on different threads print
 // in no fixed order).
@@ -100,9 +100,8 @@ TEST_F(Precision, StopsNoEarlierThanTenCopiesHoweverLooseTheTarget) {
   };
   for (const Case c : {Case{"1", 10}, Case{"2", 12}, Case{"4", 16}}) {
     SCOPED_TRACE(std::string("threads ") + c.threads);
-    const ProgramOutcome o =
-        folder_.run({"run", params, "--precision", "90%", "--precision-of", "drift", "--threads", c.threads, "--quiet",
-                     "--summary", "json"});
+    const ProgramOutcome o = folder_.run({"run", params, "--precision", "90%", "--precision-of", "drift", "--threads",
+                                          c.threads, "--quiet", "--summary", "json"});
     ASSERT_EQ(o.exit_code, 0) << o.err;
     const json summary = json::parse(o.out);
     EXPECT_EQ(summary["copies"], c.copies);
@@ -112,9 +111,8 @@ TEST_F(Precision, StopsNoEarlierThanTenCopiesHoweverLooseTheTarget) {
 }
 
 TEST_F(Precision, StopsAtTheCopyBoundAndSaysTheTargetWasNotReached) {
-  const ProgramOutcome o = folder_.run(
-      {"run", sized_by_the_run(), "--precision", "0.001", "--precision-of", "drift", "--max-copies", "14", "--threads",
-       "2", "--quiet", "--summary", "json"});
+  const ProgramOutcome o = folder_.run({"run", sized_by_the_run(), "--precision", "0.001", "--precision-of", "drift",
+                                        "--max-copies", "14", "--threads", "2", "--quiet", "--summary", "json"});
   ASSERT_EQ(o.exit_code, 0) << o.err;
   const json summary = json::parse(o.out);
   EXPECT_EQ(summary["copies"], 14);  // three batches of 4, then the 2 left
@@ -126,8 +124,8 @@ TEST_F(Precision, StopsAtTheCopyBoundAndSaysTheTargetWasNotReached) {
 // where the run records them, else to the drift's; the summary names it and
 // its relative error reaches the target.
 TEST_F(Precision, TheSummaryNamesTheCrossSectionTheTargetAppliesTo) {
-  const ProgramOutcome o = folder_.run(
-      {"run", sized_by_the_run(), "--precision", "50%", "--threads", "2", "--quiet", "--summary", "json"});
+  const ProgramOutcome o =
+      folder_.run({"run", sized_by_the_run(), "--precision", "50%", "--threads", "2", "--quiet", "--summary", "json"});
   ASSERT_EQ(o.exit_code, 0) << o.err;
   const json summary = json::parse(o.out);
   const bool recorded = summary.contains("encounter_cross_section");

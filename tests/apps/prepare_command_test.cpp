@@ -29,9 +29,22 @@ std::string shell_words(const std::string& text) {
 }
 
 TEST(CommandText, ShellReadsBackTheSameArguments) {
-  std::vector<std::string> args = {"/some/where/quorvant", "prepare", "ion's file.xyz", "--mixture", "N2=0.1",
-                                   "", "'", "a'b'c", "$HOME", "`x`", "a;b", "*.xyz", "back\\slash", "tab\there",
-                                   "two\nlines", "\"quoted\""};
+  std::vector<std::string> args = {"/some/where/quorvant",
+                                   "prepare",
+                                   "ion's file.xyz",
+                                   "--mixture",
+                                   "N2=0.1",
+                                   "",
+                                   "'",
+                                   "a'b'c",
+                                   "$HOME",
+                                   "`x`",
+                                   "a;b",
+                                   "*.xyz",
+                                   "back\\slash",
+                                   "tab\there",
+                                   "two\nlines",
+                                   "\"quoted\""};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   const std::string text = quorvant::cli::command_text(static_cast<int>(argv.size()), argv.data());

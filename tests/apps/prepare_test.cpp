@@ -14,12 +14,12 @@
 
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using nlohmann::json;
 using quorvant::testing::ProgramOutcome;
 using quorvant::testing::read_file;
 using quorvant::testing::ScratchFolder;
+using ::testing::HasSubstr;
+using ::testing::Not;
 namespace fs = std::filesystem;
 
 const std::string kExamples = std::string(QUORVANT_SOURCE_DIR) + "/examples/";
@@ -91,9 +91,9 @@ TEST(PrepareCommand, BadFilesAndOptionsExitTwoAndWriteNothing) {
 // helium: the prepared file holds the same inputs, and so gives the same results.
 TEST(PrepareCommand, PreparedFileRunsLikeTheSameInputsWrittenByHand) {
   const ScratchFolder dir("prepare_hand");
-  const ProgramOutcome prepared =
-      dir.run({"prepare", kExamples + "hydronium.xyz", "--charge", "1", "--model", "hard-sphere", "--copies", "2",
-               "--steps", "40", "--gas-count", "60", "--reduced-field", "10", "--output", (dir / "prepared.json").string()});
+  const ProgramOutcome prepared = dir.run({"prepare", kExamples + "hydronium.xyz", "--charge", "1", "--model",
+                                           "hard-sphere", "--copies", "2", "--steps", "40", "--gas-count", "60",
+                                           "--reduced-field", "10", "--output", (dir / "prepared.json").string()});
   ASSERT_EQ(prepared.exit_code, 0) << prepared.err;
 
   // By hand: O 15.999 u at the origin, three H 1.008 u at 0.976 A, 111.3 degrees apart.
@@ -177,9 +177,10 @@ TEST(PrepareCommand, PreparedFileRunsLikeTheSameInputsWrittenByHand) {
   });
   // Every input that the hard-sphere model reads is the same number.
   const json mine = json::parse(read_file(dir / "prepared.json")), theirs = json::parse(read_file(by_hand));
-  for (const char* name : {"m_w", "DATA_atomsr", "I_m", "I_minvc", "charge_value", "mg", "m", "few", "dia", "density",
-                           "E_0", "practdist", "threadc", "ttotal", "T", "caller", "EHSS", "center_of_mass", "enhance",
-                           "seed", "timestep", "velguess", "enldom", "mixture"}) {
+  for (const char* name :
+       {"m_w",  "DATA_atomsr",    "I_m",     "I_minvc",   "charge_value", "mg",       "m",      "few",
+        "dia",  "density",        "E_0",     "practdist", "threadc",      "ttotal",   "T",      "caller",
+        "EHSS", "center_of_mass", "enhance", "seed",      "timestep",     "velguess", "enldom", "mixture"}) {
     EXPECT_EQ(mine[name], theirs[name]) << name;
   }
   const ProgramOutcome a = dir.run({"run", (dir / "prepared.json").string(), "--output", (dir / "a.json").string()});
@@ -206,14 +207,17 @@ TEST(PrepareCommand, RunOfAMultiplyChargedIonReportsTheFieldAskedFor) {
       {{"--charge", "2", "--field", "1e5"}, "field", 1e5},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = {"prepare", kExamples + "hydronium.xyz", "--model", "hard-sphere", "--copies",
-                                     "1", "--steps", "20", "--gas-count", "60", "--output",
-                                     (dir / "p.json").string()};
+    std::vector<std::string> args = {"prepare",     kExamples + "hydronium.xyz",
+                                     "--model",     "hard-sphere",
+                                     "--copies",    "1",
+                                     "--steps",     "20",
+                                     "--gas-count", "60",
+                                     "--output",    (dir / "p.json").string()};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const ProgramOutcome prepared = dir.run(args);
     ASSERT_EQ(prepared.exit_code, 0) << prepared.err;
-    const ProgramOutcome run = dir.run({"run", (dir / "p.json").string(), "--quiet", "--output",
-                                        (dir / "r.json").string()});
+    const ProgramOutcome run =
+        dir.run({"run", (dir / "p.json").string(), "--quiet", "--output", (dir / "r.json").string()});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const json summary = json::parse(read_file(dir / "r.json"))["summary"];
     EXPECT_NEAR(summary[c.figure].get<double>(), c.expected, 1e-12 * c.expected) << c.options[1];
@@ -243,7 +247,8 @@ TEST(RunChecks, ImpossibleInputsAreRefusedBeforeTheRun) {
     EXPECT_THAT(o.out, Not(HasSubstr("Dipole moment"))) << "the run started";
     EXPECT_FALSE(fs::exists(dir / "r.json"));
   }
-  const ProgramOutcome folder = dir.run({"run", kExamples + "default.json", "--output", (dir / "gone" / "r.json").string()});
+  const ProgramOutcome folder =
+      dir.run({"run", kExamples + "default.json", "--output", (dir / "gone" / "r.json").string()});
   EXPECT_EQ(folder.exit_code, 2);
   EXPECT_THAT(folder.err, HasSubstr("cannot write the result file"));
   EXPECT_THAT(folder.err, HasSubstr("does not exist"));
@@ -258,7 +263,10 @@ TEST(RunChecks, ProbableMistakesWarnOnceEachAndRun) {
   } cases[] = {
       {[](json&) {}, nullptr},
       {[](json& d) { d["I_minvc"][0][0] = 2.5e45; }, "I_minvc is not the inverse of I_m"},
-      {[](json& d) { d["center_of_mass"] = {{0, 0.02, 0}}; }, "center_of_mass is 0.02 A from the origin"},
+      {[](json& d) {
+         d["center_of_mass"] = {{0, 0.02, 0}};
+       },
+       "center_of_mass is 0.02 A from the origin"},
       {[](json& d) { d["m"] = {std::vector<double>(299, 6.646477404e-27)}; }, "few has 300 elements but m has 299"},
   };
   for (const auto& c : cases) {

@@ -17,8 +17,8 @@
 namespace quorvant::testing {
 namespace {
 
-using ::testing::HasSubstr;
 using nlohmann::json;
+using ::testing::HasSubstr;
 
 double number_of(const json& value) {
   if (value.is_string()) return std::strtod(value.get<std::string>().c_str(), nullptr);  // "NaN", "Inf"
@@ -74,8 +74,8 @@ TEST_F(ResultFiles, OctaveLoadsTheMatFileWithTheJsonResultsAndTheSummary) {
       "for i = 1:numel(names), v = s.(names{i});"
       " if isstruct(v), f = fieldnames(v); for j = 1:numel(f), printf('summary.%s %.17g\\n', f{j}, v.(f{j})); end;"
       " else, printf('%s', names{i}); printf(' %d', size(v)); printf('\\n'); printf('%.17g\\n', v(:)); end; end";
-  const std::string command = "cd '" + folder->path().string() + "' && octave-cli --no-gui --norc --eval \"" +
-                              script + "\" > octave.txt 2> octave_err.txt";
+  const std::string command = "cd '" + folder->path().string() + "' && octave-cli --no-gui --norc --eval \"" + script +
+                              "\" > octave.txt 2> octave_err.txt";
   ASSERT_EQ(std::system(command.c_str()), 0) << read_file(*folder / "octave_err.txt");
 
   std::istringstream octave(read_file(*folder / "octave.txt"));
@@ -219,10 +219,12 @@ TEST_F(ResultFiles, PlotRefusesFilesWithoutEveryStepAndSaysWhy) {
   const Case cases[] = {
       {"none.json", {"--no-tracks"}, {"none.json holds no step histories", "--no-tracks", "cannot be plotted"}},
       {"none.mat", {"--no-tracks"}, {"none.mat holds no step histories", "--no-tracks", "cannot be plotted"}},
-      {"every7.json", {"--tracks-every", "7"}, {"every7.json keeps only every 7-th step", "--tracks-every 7",
-                                                "cannot be plotted"}},
-      {"every7.mat", {"--tracks-every", "7"}, {"every7.mat keeps only every 7-th step", "--tracks-every 7",
-                                               "cannot be plotted"}},
+      {"every7.json",
+       {"--tracks-every", "7"},
+       {"every7.json keeps only every 7-th step", "--tracks-every 7", "cannot be plotted"}},
+      {"every7.mat",
+       {"--tracks-every", "7"},
+       {"every7.mat keeps only every 7-th step", "--tracks-every 7", "cannot be plotted"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.results);
@@ -293,8 +295,11 @@ TEST_F(ResultFiles, AnOutputThatIsAFolderIsRefusedBeforeTheWork) {
 std::string fake_gnuplot(const fs::path& where, const std::string& content, int status) {
   std::ofstream(where) << "#!/bin/sh\n"
                           "out=$(sed -n \"s/^set output '\\(.*\\)'$/\\1/p\" | head -n 1)\n"
-                          "printf '%s' '" << content << "' > \"$out\"\n"
-                          "exit " << status << "\n";
+                          "printf '%s' '"
+                       << content
+                       << "' > \"$out\"\n"
+                          "exit "
+                       << status << "\n";
   fs::permissions(where, fs::perms::owner_all);
   return where.string();
 }

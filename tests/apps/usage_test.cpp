@@ -13,9 +13,9 @@
 namespace quorvant::testing {
 namespace {
 
+using nlohmann::json;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using nlohmann::json;
 
 class Usage : public ::testing::Test {
  protected:

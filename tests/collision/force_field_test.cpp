@@ -124,7 +124,9 @@ double half_field_square(const std::vector<double>& P, const std::vector<double>
   return 0.5 * (G[0] * G[0] + G[1] * G[1] + G[2] * G[2]);
 }
 
-double largest_magnitude(const Vec3& v) { return std::fmax(std::fabs(v[0]), std::fmax(std::fabs(v[1]), std::fabs(v[2]))); }
+double largest_magnitude(const Vec3& v) {
+  return std::fmax(std::fabs(v[0]), std::fmax(std::fabs(v[1]), std::fabs(v[2])));
+}
 
 // grad f at x by central differences of the given step.
 template <typename Function>
@@ -162,8 +164,8 @@ TEST(ForceField, DipoleAccelerationIsTheGradientOfTheInducedDipoleEnergy) {
 // The Lennard-Jones energy of the molecule at x: each atom j contributes
 // B_j / (12 r^12) - A_j / (6 r^6), so that its force on the molecule,
 // -grad_x, is (A_j r^-8 - B_j r^-14) (P_j - x).
-double lennard_jones_energy(const std::vector<double>& P, const std::vector<double>& A,
-                            const std::vector<double>& B, const Vec3& x) {
+double lennard_jones_energy(const std::vector<double>& P, const std::vector<double>& A, const std::vector<double>& B,
+                            const Vec3& x) {
   double U = 0.0;
   for (std::size_t j = 0; j < A.size(); ++j) {
     const Vec3 d{P[3 * j] - x[0], P[3 * j + 1] - x[1], P[3 * j + 2] - x[2]};
@@ -193,8 +195,8 @@ TEST(ForceField, LennardJonesForceIsMinusTheGradientOfTheLennardJonesEnergy) {
 
 TEST(ForceField, SingleValueCoefficientsActOnEveryAtom) {
   const Vec3 x{2.0, -0.5, 1.0};
-  const ForceTerms reference = evaluate(kIon, x, {1.0, 1.0, 1.0}, {0.3, 0.3, 0.3}, {1.2, 1.2, 1.2},
-                                        {0.4, 0.4, 0.4}, 1.7);
+  const ForceTerms reference =
+      evaluate(kIon, x, {1.0, 1.0, 1.0}, {0.3, 0.3, 0.3}, {1.2, 1.2, 1.2}, {0.4, 0.4, 0.4}, 1.7);
   struct Case {
     std::vector<double> w, q, A, B;
   };
@@ -271,9 +273,9 @@ TEST(ForceField, SpeciesFollowsMixtureAndParticleNumber) {
     bool second;
   };
   const Case cases[] = {
-      {1, 5, 1, true},    {1, 5, 5, true},     {1, 5, 6, false},  {1, 0, 1, false}, {1, 1e9, 40000, true},
-      {0, 5, 1, false},   {2, 5, 1, false},    {nan, 5, 1, false}, {1, nan, 1, false}, {1, 5.7, 5, true},
-      {1, 5.7, 6, false}, {0.999, 5, 1, false},
+      {1, 5, 1, true},       {1, 5, 5, true},   {1, 5, 6, false},   {1, 0, 1, false},
+      {1, 1e9, 40000, true}, {0, 5, 1, false},  {2, 5, 1, false},   {nan, 5, 1, false},
+      {1, nan, 1, false},    {1, 5.7, 5, true}, {1, 5.7, 6, false}, {0.999, 5, 1, false},
   };
   for (const Case& k : cases) {
     params.mixture = k.mixture;

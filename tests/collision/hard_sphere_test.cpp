@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "collision/collision.hpp"
+#include "motion/rotation.hpp"
 #include "quorvant/host.hpp"
 #include "support/hosts.hpp"
-#include "motion/rotation.hpp"
 
 namespace quorvant {
 namespace {
@@ -102,9 +102,9 @@ TEST(HardSphere, OneAtomAtTheCentreCollidesLikeTwoSpheres) {
     double m_w;
   };
   const Case cases[] = {
-      {{6 * kA, 0, 0}, {-600, 0, 0}, {0, 0, 0}, 1.5e-25},            // head on
+      {{6 * kA, 0, 0}, {-600, 0, 0}, {0, 0, 0}, 1.5e-25},                      // head on
       {{6 * kA, 1.2 * kA, -0.5 * kA}, {-500, 30, 0}, {40, -20, 10}, 1.5e-25},  // glancing
-      {{-2 * kA, 6 * kA, 0.3 * kA}, {20, -700, 5}, {0, 100, 0}, 6.6e-26},   // equal masses
+      {{-2 * kA, 6 * kA, 0.3 * kA}, {20, -700, 5}, {0, 100, 0}, 6.6e-26},      // equal masses
   };
   for (const Case& k : cases) {
     Scene scene;
@@ -257,8 +257,8 @@ TEST(HardSphere, DeepestAtomIsResolvedAndTheLowerNumberWinsATie) {
     std::int64_t first;
   };
   const Case cases[] = {
-      {{{{0, 1.5, 0}, 1.5}, {{0, -1.5, 0}, 1.5}}, 1},  // equal depths
-      {{{{0, -1.5, 0}, 1.5}, {{0, 1.5, 0}, 1.5}}, 1},  // equal depths, mirrored
+      {{{{0, 1.5, 0}, 1.5}, {{0, -1.5, 0}, 1.5}}, 1},    // equal depths
+      {{{{0, -1.5, 0}, 1.5}, {{0, 1.5, 0}, 1.5}}, 1},    // equal depths, mirrored
       {{{{0, 1.5, 0}, 1.5}, {{0.3, -1.5, 0}, 1.5}}, 2},  // atom 2 nearer the gas
       {{{{0, 0, 3}, 1.0}, {{0, 1.5, 0}, 1.5}, {{0, -1.5, 0}, 1.5}}, 2},
   };

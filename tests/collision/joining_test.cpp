@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "support/tm_fixture.hpp"
 #include "quorvant/host.hpp"
+#include "support/tm_fixture.hpp"
 
 namespace quorvant {
 namespace {
@@ -194,7 +194,8 @@ TEST(Joining, LeavingCostsTheBudgetOnceAndComingBackIsFree) {
   EXPECT_EQ(jb.tr.budget, budget - t_finalb);
 
   jb.table.pos[0][0] -= 2 * kD;  // and back in
-  EXPECT_NEAR(join_check_inside(jb.table, jb.tr, c, nan), 0.25 * kD * kD, 1e-9 * kD * kD);  // NaN partner distance skipped
+  EXPECT_NEAR(join_check_inside(jb.table, jb.tr, c, nan), 0.25 * kD * kD,
+              1e-9 * kD * kD);  // NaN partner distance skipped
   EXPECT_EQ(jb.table.active[0], 1);
   EXPECT_EQ(jb.tr.budget, budget - t_finalb);
 }

@@ -40,8 +40,7 @@ Vec3 plain_torque(const TorqueInputs& in) {
     for (std::size_t c = 0; c < 3; ++c) terms[j + c * nat] = rf[c];
   }
   Vec3 tau;
-  for (std::size_t c = 0; c < 3; ++c)
-    tau[c] = blocked_sum(terms.data() + c * nat, static_cast<std::int64_t>(nat));
+  for (std::size_t c = 0; c < 3; ++c) tau[c] = blocked_sum(terms.data() + c * nat, static_cast<std::int64_t>(nat));
   return tau;
 }
 

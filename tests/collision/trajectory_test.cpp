@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "support/tm_fixture.hpp"
-#include "collision/trajectory_state.hpp"
 #include "collision/collision.hpp"
+#include "collision/trajectory_state.hpp"
+#include "support/tm_fixture.hpp"
 
 namespace quorvant {
 namespace {
@@ -135,8 +135,8 @@ TEST(Trajectory, WallEventsCutTheStepAndAreProcessedAtItsEnd) {
   f.run(1, 0, &trace);
 
   ASSERT_GE(trace.steps.size(), 4u);
-  EXPECT_EQ(trace.steps[0].dt, 0.3 * kStep);  // cut at the first event
-  EXPECT_EQ(trace.steps[1].dt, kStep);        // next event 1.4 steps ahead
+  EXPECT_EQ(trace.steps[0].dt, 0.3 * kStep);                   // cut at the first event
+  EXPECT_EQ(trace.steps[1].dt, kStep);                         // next event 1.4 steps ahead
   EXPECT_NEAR(trace.steps[2].dt, 0.4 * kStep, 1e-12 * kStep);  // cut at the second
   EXPECT_EQ(trace.steps[3].dt, kStep);
   // Both molecules were reflected in the encounter's own gas, not in the copy's.
@@ -179,7 +179,8 @@ TEST(Trajectory, JoiningCapacity) {
     f.set_events({3.5 * kStep}, {4}, {6});
     TrajectoryTrace trace;
     const TrajectoryOutcome out = f.run(1, 0, &trace);
-    const std::string label = "multmax " + std::to_string(k.multmax) + ", t_step_multi " + std::to_string(k.t_step_multi);
+    const std::string label =
+        "multmax " + std::to_string(k.multmax) + ", t_step_multi " + std::to_string(k.t_step_multi);
 
     EXPECT_EQ(out.count, k.count) << label;
     EXPECT_EQ(trace.joining == Joining::full, k.full == 1) << label;

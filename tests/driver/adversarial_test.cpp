@@ -47,10 +47,14 @@ enum class Outcome { ran, input_error, other_error, budget };
 
 const char* outcome_text(Outcome o) {
   switch (o) {
-    case Outcome::ran: return "runs";
-    case Outcome::input_error: return "input error";
-    case Outcome::other_error: return "host error";
-    case Outcome::budget: return "needed the poll budget";
+    case Outcome::ran:
+      return "runs";
+    case Outcome::input_error:
+      return "input error";
+    case Outcome::other_error:
+      return "host error";
+    case Outcome::budget:
+      return "needed the poll budget";
   }
   return "?";
 }
@@ -115,8 +119,8 @@ struct Base {
 
 // Read only when Twave is 1, when mixture is 1, and only by the trajectory method.
 const std::set<std::string> kWaveOnly = {"totalspace", "totaltime", "frequency", "wavelength"};
-const std::set<std::string> kTrajectoryOnly = {"Force_const", "Force_constb", "stay_in_box", "t_finalb",
-                                               "multmax",     "maxvel",       "t_step_multi", "timestep2",
+const std::set<std::string> kTrajectoryOnly = {"Force_const", "Force_constb",  "stay_in_box",  "t_finalb",
+                                               "multmax",     "maxvel",        "t_step_multi", "timestep2",
                                                "to_surface",  "velpotincrease"};
 
 std::set<std::string> joined(std::initializer_list<std::set<std::string>> parts) {
@@ -135,11 +139,11 @@ const std::vector<Base>& bases() {
 }
 
 const std::vector<std::string> kScalarNames = {
-    "caller",     "m_w",         "threadc",     "T",           "mg",          "dia",          "omegax",
-    "omegay",     "omegaz",      "ttotal",      "density",     "enldom",      "velguess",     "seed",
-    "enhance",    "E_0",         "Force_const", "practdist",   "stay_in_box", "t_finalb",     "Force_constb",
-    "mixture",    "ninteger",    "EHSS",        "multmax",     "maxvel",      "t_step_multi", "vgas",
-    "Twave",      "totalspace",  "totaltime",   "frequency",   "wavelength",  "timestep",     "timestep2",
+    "caller",     "m_w",           "threadc",     "T",         "mg",          "dia",          "omegax",
+    "omegay",     "omegaz",        "ttotal",      "density",   "enldom",      "velguess",     "seed",
+    "enhance",    "E_0",           "Force_const", "practdist", "stay_in_box", "t_finalb",     "Force_constb",
+    "mixture",    "ninteger",      "EHSS",        "multmax",   "maxvel",      "t_step_multi", "vgas",
+    "Twave",      "totalspace",    "totaltime",   "frequency", "wavelength",  "timestep",     "timestep2",
     "to_surface", "velpotincrease"};
 
 const std::set<std::string> kFlags = {"caller", "stay_in_box", "mixture", "EHSS", "Twave", "to_surface"};
@@ -200,7 +204,8 @@ void print_table(const std::string& title, const std::vector<Row>& rows) {
 
 void expect_same_results(const std::string& what, const CaseResult& got, const CaseResult& want) {
   ASSERT_EQ(got.outcome, want.outcome) << what << ": " << got.message;
-  for (std::size_t i = 0; i < want.bits.size(); ++i) EXPECT_EQ(got.bits[i], want.bits[i]) << what << ": " << kResultNames[i];
+  for (std::size_t i = 0; i < want.bits.size(); ++i)
+    EXPECT_EQ(got.bits[i], want.bits[i]) << what << ": " << kResultNames[i];
   EXPECT_EQ(got.lines, want.lines) << what;
 }
 
@@ -237,8 +242,7 @@ TEST(Adversarial, NonFiniteZeroAndNegativeScalarsOneAtATime) {
       // A switch is on only when it equals 1: NaN and infinities act as 0.
       if (kFlags.count(name) != 0)
         for (const auto& [v, r] : non_finite)
-          expect_same_results(std::string(base.name) + ", " + name + " = " + value_text(v) + " against 0", r,
-                              flag_off);
+          expect_same_results(std::string(base.name) + ", " + name + " = " + value_text(v) + " against 0", r, flag_off);
     }
   }
   print_table("scalars", rows);
@@ -253,7 +257,7 @@ MatrixValue atom_table(const ParameterRecord& r) {
 using Change = std::function<void(OwnedParameters&)>;
 
 struct SpecialCase {
-  const char* base;                 // example name
+  const char* base;  // example name
   const char* what;
   std::vector<std::string> inputs;  // the inputs changed
   Change change;
@@ -321,69 +325,141 @@ TEST(Adversarial, StructurallyHostileInputs) {
     set_scalar_input(o, "wavelength", 1e-8);
   };
   const std::vector<SpecialCase> cases = {
-      {"default", "sphere mode with an empty atom table", {"DATA_atomsr"},
-       [](OwnedParameters& o) { set_matrix_input(o, "DATA_atomsr", MatrixValue{0, 5, {}}); }},
-      {"default", "sphere mode, neutral ion (charges +1 and -1)", {"DATA_atomsr"},
-       [](OwnedParameters& o) { set_matrix_input(o, "DATA_atomsr", MatrixValue{2, 5, {0, 1, 0, 0, 0, 0, 3, 3, 1, -1}}); }},
-      {"hard_sphere", "hard-sphere atoms, neutral ion", {"DATA_atomsr"},
+      {"default",
+       "sphere mode with an empty atom table",
+       {"DATA_atomsr"},
+       [](OwnedParameters& o) {
+         set_matrix_input(o, "DATA_atomsr", MatrixValue{0, 5, {}});
+       }},
+      {"default",
+       "sphere mode, neutral ion (charges +1 and -1)",
+       {"DATA_atomsr"},
+       [](OwnedParameters& o) {
+         set_matrix_input(o, "DATA_atomsr", MatrixValue{2, 5, {0, 1, 0, 0, 0, 0, 3, 3, 1, -1}});
+       }},
+      {"hard_sphere",
+       "hard-sphere atoms, neutral ion",
+       {"DATA_atomsr"},
        atom_column(5, [](std::int64_t i) { return i % 2 == 0 ? 0.5 : -0.5; })},
-      {"trajectory", "trajectory, neutral ion and no induced-dipole charges", {"DATA_atomsr", "charge_value"},
+      {"trajectory",
+       "trajectory, neutral ion and no induced-dipole charges",
+       {"DATA_atomsr", "charge_value"},
        both(atom_column(5, [](std::int64_t i) { return i % 2 == 0 ? 0.5 : -0.5; }),
-            [](OwnedParameters& o) { set_matrix_input(o, "charge_value", MatrixValue{1, 1, {0}}); })},
-      {"hard_sphere", "hard-sphere atoms, a NaN atom coordinate", {"DATA_atomsr"},
+            [](OwnedParameters& o) {
+              set_matrix_input(o, "charge_value", MatrixValue{1, 1, {0}});
+            })},
+      {"hard_sphere",
+       "hard-sphere atoms, a NaN atom coordinate",
+       {"DATA_atomsr"},
        atom_column(1, [](std::int64_t i) { return i == 3 ? kNaN : 0.5 * static_cast<double>(i); })},
-      {"hard_sphere", "hard-sphere atoms, infinite atom radii", {"DATA_atomsr"},
+      {"hard_sphere",
+       "hard-sphere atoms, infinite atom radii",
+       {"DATA_atomsr"},
        atom_column(4, [](std::int64_t) { return kInf; })},
-      {"hard_sphere", "hard-sphere atoms, negative atom radii", {"DATA_atomsr"},
+      {"hard_sphere",
+       "hard-sphere atoms, negative atom radii",
+       {"DATA_atomsr"},
        atom_column(4, [](std::int64_t) { return -1.0; })},
-      {"hard_sphere", "hard-sphere atoms, NaN atom radii", {"DATA_atomsr"},
+      {"hard_sphere",
+       "hard-sphere atoms, NaN atom radii",
+       {"DATA_atomsr"},
        atom_column(4, [](std::int64_t) { return kNaN; })},
-      {"hard_sphere", "hard-sphere atoms, one radius of -Inf", {"DATA_atomsr"},
+      {"hard_sphere",
+       "hard-sphere atoms, one radius of -Inf",
+       {"DATA_atomsr"},
        atom_column(4, [](std::int64_t i) { return i == 2 ? -kInf : 1.0; })},
-      {"trajectory", "trajectory, infinite atom radii (not read)", {"DATA_atomsr"},
+      {"trajectory",
+       "trajectory, infinite atom radii (not read)",
+       {"DATA_atomsr"},
        atom_column(4, [](std::int64_t) { return kInf; })},
-      {"trajectory", "trajectory, NaN force-field factors", {"firstfactor", "secondfactor"},
-       both([](OwnedParameters& o) { set_matrix_input(o, "firstfactor", MatrixValue{1, 1, {kNaN}}); },
-            [](OwnedParameters& o) { set_matrix_input(o, "secondfactor", MatrixValue{1, 1, {kNaN}}); })},
-      {"hard_sphere", "hard-sphere atoms, NaN inverse inertia", {"I_minvc"},
-       [](OwnedParameters& o) { set_matrix_input(o, "I_minvc", MatrixValue{3, 3, std::vector<double>(9, kNaN)}); }},
-      {"trajectory", "trajectory, infinite inertia", {"I_m"},
-       [](OwnedParameters& o) { set_matrix_input(o, "I_m", MatrixValue{3, 3, std::vector<double>(9, kInf)}); }},
-      {"default", "sphere mode, NaN centre of mass", {"center_of_mass"},
-       [](OwnedParameters& o) { set_matrix_input(o, "center_of_mass", MatrixValue{1, 3, {kNaN, 0, 0}}); }},
+      {"trajectory",
+       "trajectory, NaN force-field factors",
+       {"firstfactor", "secondfactor"},
+       both(
+           [](OwnedParameters& o) {
+             set_matrix_input(o, "firstfactor", MatrixValue{1, 1, {kNaN}});
+           },
+           [](OwnedParameters& o) {
+             set_matrix_input(o, "secondfactor", MatrixValue{1, 1, {kNaN}});
+           })},
+      {"hard_sphere",
+       "hard-sphere atoms, NaN inverse inertia",
+       {"I_minvc"},
+       [](OwnedParameters& o) {
+         set_matrix_input(o, "I_minvc", MatrixValue{3, 3, std::vector<double>(9, kNaN)});
+       }},
+      {"trajectory",
+       "trajectory, infinite inertia",
+       {"I_m"},
+       [](OwnedParameters& o) {
+         set_matrix_input(o, "I_m", MatrixValue{3, 3, std::vector<double>(9, kInf)});
+       }},
+      {"default",
+       "sphere mode, NaN centre of mass",
+       {"center_of_mass"},
+       [](OwnedParameters& o) {
+         set_matrix_input(o, "center_of_mass", MatrixValue{1, 3, {kNaN, 0, 0}});
+       }},
       {"default", "sphere mode, zero gas masses m", {"m"}, gas_row("m", 0)},
       {"default", "sphere mode, negative gas masses m", {"m"}, gas_row("m", -4.65e-26)},
       {"default", "sphere mode, NaN gas masses m", {"m"}, gas_row("m", kNaN)},
       {"default", "zero radius factors few", {"few"}, gas_row("few", 0)},
       {"default", "negative radius factors few", {"few"}, gas_row("few", -1)},
       {"hard_sphere", "NaN radius factors few", {"few"}, gas_row("few", kNaN)},
-      {"default", "a single gas molecule", {"few", "m"},
-       both([](OwnedParameters& o) { set_matrix_input(o, "few", MatrixValue{1, 1, {1}}); },
-            [](OwnedParameters& o) { set_matrix_input(o, "m", MatrixValue{1, 1, {4.65e-26}}); })},
-      {"trajectory", "trajectory, mixture with every molecule of a negative-mass species 2",
+      {"default",
+       "a single gas molecule",
+       {"few", "m"},
+       both(
+           [](OwnedParameters& o) {
+             set_matrix_input(o, "few", MatrixValue{1, 1, {1}});
+           },
+           [](OwnedParameters& o) {
+             set_matrix_input(o, "m", MatrixValue{1, 1, {4.65e-26}});
+           })},
+      {"trajectory",
+       "trajectory, mixture with every molecule of a negative-mass species 2",
        {"mixture", "ninteger", "m"},
        both(both(scalar("mixture", 1), scalar("ninteger", 20)), gas_row("m", -6.6e-27))},
       // The box holds no mass (10 mg + 10 m(1) = 0): about 10^6 polls.
-      {"trajectory", "trajectory, mixture with half the molecules of a negative-mass species 2",
-       {"mixture", "ninteger", "m"}, both(both(scalar("mixture", 1), scalar("ninteger", 10)), first_mass(-6.6e-27)),
+      {"trajectory",
+       "trajectory, mixture with half the molecules of a negative-mass species 2",
+       {"mixture", "ninteger", "m"},
+       both(both(scalar("mixture", 1), scalar("ninteger", 10)), first_mass(-6.6e-27)),
        10 * kPollBudget},
-      {"hard_sphere", "hard-sphere atoms, mixture with half the molecules of a negative-mass species 2",
-       {"mixture", "ninteger", "m"}, both(both(scalar("mixture", 1), scalar("ninteger", 10)), first_mass(-6.6e-27))},
-      {"default", "sphere mode, mixture with half the molecules of a negative-mass species 2",
-       {"mixture", "ninteger", "m"}, both(both(scalar("mixture", 1), scalar("ninteger", 10)), first_mass(-4.6e-26))},
-      {"hard_sphere", "hard-sphere atoms, mixture with half the molecules of species 2", {"mixture", "ninteger"},
+      {"hard_sphere",
+       "hard-sphere atoms, mixture with half the molecules of a negative-mass species 2",
+       {"mixture", "ninteger", "m"},
+       both(both(scalar("mixture", 1), scalar("ninteger", 10)), first_mass(-6.6e-27))},
+      {"default",
+       "sphere mode, mixture with half the molecules of a negative-mass species 2",
+       {"mixture", "ninteger", "m"},
+       both(both(scalar("mixture", 1), scalar("ninteger", 10)), first_mass(-4.6e-26))},
+      {"hard_sphere",
+       "hard-sphere atoms, mixture with half the molecules of species 2",
+       {"mixture", "ninteger"},
        both(scalar("mixture", 1), scalar("ninteger", 10))},
       {"default", "travelling wave with NaN and infinite samples", {"Efieldmatrix"}, wave},
       {"trajectory", "trajectory, travelling wave with NaN and infinite samples", {"Efieldmatrix"}, wave},
       {"default", "threadc 256 with 2 rows of Particlevpar", {"Particlevpar"}, scalar("threadc", 256)},
       {"default", "threadc 1e9 with 2 rows of Particlevpar", {"Particlevpar"}, scalar("threadc", 1e9)},
       {"default", "threadc 1e300", {"Particlevpar", "threadc"}, scalar("threadc", 1e300)},
-      {"default", "256 copies of one step on 2 threads", {}, both(copies(256, 256), scalar("ttotal", 1)),
+      {"default",
+       "256 copies of one step on 2 threads",
+       {},
+       both(copies(256, 256), scalar("ttotal", 1)),
        256 * kPollBudget / 20},
-      {"default", "a long run: one copy of 10^6 steps", {},
-       both(copies(1, 1), scalar("ttotal", 1e6)), kPollBudget, true},
-      {"trajectory", "trajectory, no time budget per molecule (t_finalb = Inf)", {"t_finalb"},
-       scalar("t_finalb", kInf), kPollBudget, true},
+      {"default",
+       "a long run: one copy of 10^6 steps",
+       {},
+       both(copies(1, 1), scalar("ttotal", 1e6)),
+       kPollBudget,
+       true},
+      {"trajectory",
+       "trajectory, no time budget per molecule (t_finalb = Inf)",
+       {"t_finalb"},
+       scalar("t_finalb", kInf),
+       kPollBudget,
+       true},
       {"trajectory", "trajectory, joining capacity of 10^9 molecules", {"multmax"}, scalar("multmax", 1e9)},
       {"default", "step of 10^-20 s", {"timestep"}, scalar("timestep", 1e-20)},
       {"default", "step of one millisecond", {"timestep"}, scalar("timestep", 1e-3), kPollBudget, true},

@@ -26,14 +26,18 @@ struct DipoleCase {
 TEST(Dipole, PrintsNormOfChargeCentreDipoleAndComponentsOfDirectSum) {
   const DipoleCase cases[] = {
       {"+1/-1 pair: neutral, so the centre and the first line are NaN",
-       {0, 1, 0, 0, 0, 0, 1.5, 1.5, 1, -1}, 2,
+       {0, 1, 0, 0, 0, 0, 1.5, 1.5, 1, -1},
+       2,
        "Dipole moment value is given by -?nan Debyes \n",
        "Dipole moment vector value is given by -4.796407 0.000000 0.000000 Debyes \n"},
       {"one +1 atom at (1,2,2): both lines agree",
-       {1, 2, 2, 1.5, 1}, 1,
+       {1, 2, 2, 1.5, 1},
+       1,
        "Dipole moment value is given by 14\\.389222 Debyes \n",
        "Dipole moment vector value is given by 4.796407 9.592814 9.592814 Debyes \n"},
-      {"empty atom table: zero vector, NaN norm", {}, 0,
+      {"empty atom table: zero vector, NaN norm",
+       {},
+       0,
        "Dipole moment value is given by -?nan Debyes \n",
        "Dipole moment vector value is given by 0.000000 0.000000 0.000000 Debyes \n"},
   };
@@ -46,8 +50,8 @@ TEST(Dipole, PrintsNormOfChargeCentreDipoleAndComponentsOfDirectSum) {
 
 TEST(Dipole, ChargeCentreDipoleMatchesDirectSumForChargedIon) {
   // Three atoms with total charge 1 (7 columns, the last two unread).
-  const std::vector<double> atoms = {0.5, -1.0, 2.0,  0.25, 3.0, -0.75, 1.0,  -2.0, 0.5,  1, 1, 1,
-                                     0.6, -0.2, 0.6,  9,    9,   9,     9,    9,    9};
+  const std::vector<double> atoms = {0.5, -1.0, 2.0,  0.25, 3.0, -0.75, 1.0, -2.0, 0.5, 1, 1,
+                                     1,   0.6,  -0.2, 0.6,  9,   9,     9,   9,    9,   9};
   const DipoleMoment d = compute_dipole(ArrayView{atoms.data(), 3, 7});
   const double unit = 1e-10 * 1.602e-19 / 3.34e-30;
   const double expected[3] = {(0.5 * 0.6 + 1.0 * 0.2 + 2.0 * 0.6) * unit, (0.25 * 0.6 - 3.0 * 0.2 - 0.75 * 0.6) * unit,

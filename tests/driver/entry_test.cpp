@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "quorvant/console_host.hpp"
+#include "quorvant/quorvant.hpp"
 #include "support/example_inputs.hpp"
 #include "support/hosts.hpp"
 #include "support/run_checks.hpp"
-#include "quorvant/console_host.hpp"
-#include "quorvant/quorvant.hpp"
 
 namespace quorvant {
 namespace {
@@ -62,9 +62,7 @@ const double kNine[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 TEST(Entry, PreconditionViolationsAreRejectedBeforeAnythingRuns) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  auto scalar = [](const char* name, double v) {
-    return [=](OwnedParameters& o) { set_scalar_input(o, name, v); };
-  };
+  auto scalar = [](const char* name, double v) { return [=](OwnedParameters& o) { set_scalar_input(o, name, v); }; };
   auto matrix = [](const char* name, MatrixValue m) {
     return [=](OwnedParameters& o) { set_matrix_input(o, name, m); };
   };
@@ -99,9 +97,20 @@ TEST(Entry, PreconditionViolationsAreRejectedBeforeAnythingRuns) {
       {"NaN ttotal", scalar("ttotal", nan), "'ttotal'"},
       {"infinite ttotal", scalar("ttotal", inf), "'ttotal'"},
       {"history too large to store", scalar("ttotal", 1e18), "'ttotal'"},
-      {"I_minvc not 3x3", [](OwnedParameters& o) { o.record.I_minvc = ArrayView{kNine, 2, 3}; }, "'I_minvc'"},
-      {"I_m not 3x3", [](OwnedParameters& o) { o.record.I_m = ArrayView{kNine, 3, 2}; }, "'I_m'"},
-      {"center_of_mass a column", [](OwnedParameters& o) { o.record.center_of_mass = ArrayView{kNine, 3, 1}; },
+      {"I_minvc not 3x3",
+       [](OwnedParameters& o) {
+         o.record.I_minvc = ArrayView{kNine, 2, 3};
+       },
+       "'I_minvc'"},
+      {"I_m not 3x3",
+       [](OwnedParameters& o) {
+         o.record.I_m = ArrayView{kNine, 3, 2};
+       },
+       "'I_m'"},
+      {"center_of_mass a column",
+       [](OwnedParameters& o) {
+         o.record.center_of_mass = ArrayView{kNine, 3, 1};
+       },
        "'center_of_mass'"},
       {"sphere mode with fewer masses than molecules", matrix("m", MatrixValue{1, 1, {4.65e-26}}), "'m'"},
       {"no gas molecule", matrix("few", MatrixValue{1, 0, {}}), "'few'"},
@@ -219,7 +228,8 @@ TEST(EntryLoop, ResultsAreBitwiseIdenticalForAnyThreadCountAndAcrossCalls) {
     outcomes.push_back(run(owned, threads));
   }
   for (std::size_t r = 1; r < outcomes.size(); ++r)
-    for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(outcomes[r].bits[i], outcomes[0].bits[i]) << kResultNames[i] << " run " << r;
+    for (std::size_t i = 0; i < 7; ++i)
+      EXPECT_EQ(outcomes[r].bits[i], outcomes[0].bits[i]) << kResultNames[i] << " run " << r;
   // Every copy printed its temperature and progress line, besides the two dipole lines.
   EXPECT_EQ(outcomes[0].lines.size(), 2u + 2u * 8u);
   EXPECT_GT(outcomes[0].collisionguest[0], 0) << "the example should see contacts within 40 steps";

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "support/example_inputs.hpp"
 #include "driver/input_binding.hpp"
 #include "driver/input_shape.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
+#include "support/example_inputs.hpp"
 
 namespace quorvant {
 namespace {
@@ -51,12 +51,24 @@ TEST(InputTable, ShapeCheckBoundaries) {
     std::int64_t rows, cols;
     bool fits;
   } cases[] = {
-      {"seed", 1, 1, true},           {"seed", 0, 0, false},          {"seed", 1, 2, false},
-      {"x_x", 0, 3, true},            {"x_x", 150000, 3, true},       {"x_x", 150001, 3, false},
-      {"x_x", 2, 2, false},           {"x_x", -1, 3, false},          {"few", 1, 0, true},
-      {"few", 1, 10000, true},        {"few", 1, 10001, false},       {"few", 2, 1, false},
-      {"Particlevpar", 256, 3, true}, {"Particlevpar", 0, 0, true},   {"Particlevpar", 257, 3, false},
-      {"Particlevpar", 1, 4, false},  {"Particlevpar", 1, -1, false}, {"I_minvc", 3, 3, true},
+      {"seed", 1, 1, true},
+      {"seed", 0, 0, false},
+      {"seed", 1, 2, false},
+      {"x_x", 0, 3, true},
+      {"x_x", 150000, 3, true},
+      {"x_x", 150001, 3, false},
+      {"x_x", 2, 2, false},
+      {"x_x", -1, 3, false},
+      {"few", 1, 0, true},
+      {"few", 1, 10000, true},
+      {"few", 1, 10001, false},
+      {"few", 2, 1, false},
+      {"Particlevpar", 256, 3, true},
+      {"Particlevpar", 0, 0, true},
+      {"Particlevpar", 257, 3, false},
+      {"Particlevpar", 1, 4, false},
+      {"Particlevpar", 1, -1, false},
+      {"I_minvc", 3, 3, true},
       {"I_minvc", 3, 2, false},
   };
   for (const auto& c : cases) {
@@ -93,8 +105,7 @@ TEST(InputTable, EveryRowReachesItsOwnRecordMember) {
   // Results 1 and 2 are written into the in/out inputs of the same names.
   for (const InputSpec& input : kInputs) {
     if (input.kind != InputKind::in_out_array) continue;
-    EXPECT_TRUE(std::string(input.name) == kResultNames[0] || std::string(input.name) == kResultNames[1])
-        << input.name;
+    EXPECT_TRUE(std::string(input.name) == kResultNames[0] || std::string(input.name) == kResultNames[1]) << input.name;
   }
 }
 
@@ -111,7 +122,6 @@ TEST(InputTable, ParameterFilesRejectAShapeInTheShortForm) {
   // A negative extent is no shape at all, even with no values to fill.
   EXPECT_THROW(set_matrix_input(owned, "x_x", MatrixValue{-1, 0, {}}), HostError);
   EXPECT_EQ(owned.record.x_x.cols, 3);
-
 }
 
 }  // namespace

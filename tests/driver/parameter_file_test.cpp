@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -9,23 +10,22 @@
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "support/example_inputs.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
 #include "quorvant/result_file.hpp"
+#include "support/example_inputs.hpp"
 
 namespace quorvant {
 namespace {
 
-using ::testing::HasSubstr;
 using nlohmann::json;
+using ::testing::HasSubstr;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
@@ -123,9 +123,7 @@ struct BadFileCase {
 };
 
 TEST(ParameterFile, BadInputsAreRejectedNamingTheInputAndTheFile) {
-  auto set = [](const char* name, const char* value) {
-    return [=](json& d) { d[name] = json::parse(value); };
-  };
+  auto set = [](const char* name, const char* value) { return [=](json& d) { d[name] = json::parse(value); }; };
   auto repeat = [](const char* row, int rows) {
     std::string s = "[";
     for (int i = 0; i < rows; ++i) {

@@ -32,11 +32,11 @@ TEST(ResultArraysSizing, HistoriesKeepOneStepInEveryMAndTheOrientationEveryStep)
     Dims track, step_time, quat;
   } cases[] = {
       {{10, 4, 1, false}, {3, 10, 4}, {10, 4}, {}},
-      {{10, 4, 3, false}, {3, 3, 4}, {3, 4}, {}},     // steps 3, 6, 9
-      {{10, 4, 11, false}, {3, 0, 4}, {0, 4}, {}},    // an interval beyond the run keeps no step
-      {{10, 4, 0, false}, {}, {}, {}},                // no step histories at all
+      {{10, 4, 3, false}, {3, 3, 4}, {3, 4}, {}},   // steps 3, 6, 9
+      {{10, 4, 11, false}, {3, 0, 4}, {0, 4}, {}},  // an interval beyond the run keeps no step
+      {{10, 4, 0, false}, {}, {}, {}},              // no step histories at all
       {{10, 4, 1, true}, {3, 10, 4}, {10, 4}, {4, 10, 4}},
-      {{7, 0, 1, false}, {3, 7, 0}, {7, 0}, {}},      // no copies
+      {{7, 0, 1, false}, {3, 7, 0}, {7, 0}, {}},  // no copies
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(Dims{c.sizes.steps, c.sizes.copies, c.sizes.track_every}));

@@ -47,8 +47,8 @@ RunResults run(const std::string& example, const SimulationOptions* options, int
   const MutableArrayView& cg = owned.record.collisionguest;
   out.bits.push_back(bits_of(pv.data, static_cast<std::size_t>(pv.numel())));
   out.bits.push_back(bits_of(cg.data, static_cast<std::size_t>(cg.numel())));
-  for (const HostArray* a : {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time,
-                             &results.carry_time})
+  for (const HostArray* a :
+       {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time, &results.carry_time})
     out.bits.push_back(bits_of(a->data(), a->numel()));
   out.quat_dims = results.quat_track.dims();
   if (results.quat_track.numel() > 0)

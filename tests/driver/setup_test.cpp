@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "driver/setup_steps.hpp"
-#include "quorvant/console_host.hpp"
 #include "numerics/random.hpp"
+#include "quorvant/console_host.hpp"
 #include "support/gas_arrays.hpp"
 
 namespace quorvant {
@@ -25,7 +25,7 @@ constexpr double kB = 1.38e-23;
 // Inputs for a small gas box; the storage behind the views lives here.
 struct World {
   explicit World(int n_gas) : few(n_gas, 1.0) {
-    atoms = {1, 3,  0, 2,  0, 0,  0.5, 0.7,  1, 1};  // two atoms, columns x y z r q
+    atoms = {1, 3, 0, 2, 0, 0, 0.5, 0.7, 1, 1};  // two atoms, columns x y z r q
     inv_inertia = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     inertia = {1, 0.5, 0, 0.5, 2, 0, 0, 0, 3};
     com = {1, 0.5, 0};
@@ -263,8 +263,7 @@ TEST(RepairGasPairs, LaterMoleculeOfACloseFirstPlacementIsPlacedAnew) {
     const std::uint32_t word = draw_uint32();
     const std::vector<double> u = uniforms_from(4, c.draws);
     EXPECT_EQ(word, draw_uint32()) << c.name;
-    EXPECT_EQ((std::vector<double>{p.x[0], p.y[0], p.z[0]}),
-              (std::vector<double>{c.x0.x[0], c.x0.y[0], c.x0.z[0]}))
+    EXPECT_EQ((std::vector<double>{p.x[0], p.y[0], p.z[0]}), (std::vector<double>{c.x0.x[0], c.x0.y[0], c.x0.z[0]}))
         << c.name;
     if (c.draws >= 3) {
       EXPECT_EQ(p.x[1], 3 * L * u[0]) << c.name;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "support/example_inputs.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/quorvant.hpp"
+#include "support/example_inputs.hpp"
 
 namespace quorvant {
 namespace {
@@ -55,8 +55,8 @@ TEST(StepHistoriesTest, EveryMthStepIsThatStepOfThePlainRunAndNoneKeepsTheOtherR
     EXPECT_EQ(some.lines, all.lines) << M;
     EXPECT_EQ(some.results.track_every, M);
     if (M == 0) {
-      for (const HostArray* a : {&some.results.vel_track, &some.results.pos_track, &some.results.omega_track,
-                                 &some.results.step_time}) {
+      for (const HostArray* a :
+           {&some.results.vel_track, &some.results.pos_track, &some.results.omega_track, &some.results.step_time}) {
         EXPECT_EQ(a->data(), nullptr);
         EXPECT_EQ(a->numel(), 0u);
       }

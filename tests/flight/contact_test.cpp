@@ -10,17 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "support/flight_fixture.hpp"
 #include "motion/events.hpp"
 #include "numerics/numerics.hpp"
 #include "numerics/random.hpp"
+#include "support/flight_fixture.hpp"
 
 namespace quorvant {
 namespace {
 
 using testing::Particle;
 using testing::World;
-
 
 const Vec3 kBox{3e-6, 1e-6, 1e-6};
 const Vec3 kMiddle{1.5e-6, 0.5e-6, 0.5e-6};
@@ -46,7 +45,8 @@ TEST(ElasticSphereCollision, HeadOnContactOfRestingIon) {
     const double m = c.mass_ratio * M;
     const Vec3& e = c.direction;
     const Vec3 partner{kMiddle[0] + kContact * e[0], kMiddle[1] + kContact * e[1], kMiddle[2] + kContact * e[2]};
-    World w(kBox, {{partner, {-c.speed * e[0], -c.speed * e[1], -c.speed * e[2]}}, {{0.1e-6, 0.2e-6, 0.3e-6}, {7, 8, 9}}},
+    World w(kBox,
+            {{partner, {-c.speed * e[0], -c.speed * e[1], -c.speed * e[2]}}, {{0.1e-6, 0.2e-6, 0.3e-6}, {7, 8, 9}}},
             kContact, kMiddle, {0, 0, 0}, m, M);
     w.state.record_encounters = true;
     double next = w.state.events.event_time[0];
@@ -210,8 +210,8 @@ TEST(RepeatRule, SixthContactWithTheSamePartnerDisplacesIt) {
 }
 
 TEST(RepeatRule, ADifferentPartnerRestartsTheCount) {
-  World w(kBox, {{{1.0e-6, 0.5e-6, 0.5e-6}, {300, 0, 0}}, {{2.0e-6, 0.5e-6, 0.5e-6}, {100, 0, 0}}}, kContact,
-          kMiddle, {0, 0, 0}, 4.65e-26, 5e-25);
+  World w(kBox, {{{1.0e-6, 0.5e-6, 0.5e-6}, {300, 0, 0}}, {{2.0e-6, 0.5e-6, 0.5e-6}, {100, 0, 0}}}, kContact, kMiddle,
+          {0, 0, 0}, 4.65e-26, 5e-25);
   int counter = 5;
   double next = 1;
   double next_from_start = 2;

@@ -87,7 +87,10 @@ double first_crossing(Vec3 S, Vec3 Q, double b, double D) {
       double a = lo, c = hi;
       for (int it = 0; it < 200; ++it) {
         const double mid = 0.5 * (a + c);
-        if ((f(a) < 0) != (f(mid) < 0)) c = mid; else a = mid;
+        if ((f(a) < 0) != (f(mid) < 0))
+          c = mid;
+        else
+          a = mid;
       }
       return 0.5 * (a + c);
     }
@@ -137,11 +140,11 @@ TEST(EarliestContactTime, ContactTimeOfTheQuarticWithTheField) {
   double partner = 0;
   int polls = 0;
   const double t = s.run(partner, polls);
-  const double expected = first_crossing(minus(s.particles[0].pos, s.ion_pos), minus(s.particles[0].vel, s.ion_vel),
-                                         s.b, s.D);
+  const double expected =
+      first_crossing(minus(s.particles[0].pos, s.ion_pos), minus(s.particles[0].vel, s.ion_vel), s.b, s.D);
   ASSERT_FALSE(std::isnan(expected));
-  const double without_field = first_crossing(minus(s.particles[0].pos, s.ion_pos),
-                                              minus(s.particles[0].vel, s.ion_vel), 0, s.D);
+  const double without_field =
+      first_crossing(minus(s.particles[0].pos, s.ion_pos), minus(s.particles[0].vel, s.ion_vel), 0, s.D);
   ASSERT_GT(std::fabs(without_field - expected), 0.1 * expected) << "the field term must matter here";
   EXPECT_NEAR(t, expected, 1e-9 * expected);
   EXPECT_LT(t, 9e-14);
@@ -181,8 +184,8 @@ TEST(EarliestContactTime, WithoutFieldTheQuadraticDecides) {
 
 TEST(EarliestContactTime, NoRootKeepsTheBoundAndTheNearestAsPartner) {
   Scene s;
-  s.particles = {{{2.9e-10, 0, 0}, {0, 0, 0}, -1e-21},   // at rest relative to the ion
-                 {{0, 2.8e-10, 0}, {0, 0, 0}, -3e-21},   // nearest
+  s.particles = {{{2.9e-10, 0, 0}, {0, 0, 0}, -1e-21},  // at rest relative to the ion
+                 {{0, 2.8e-10, 0}, {0, 0, 0}, -3e-21},  // nearest
                  {{0, 0, 1e-9}, {0, 0, 0}, 1e-18}};
   double partner = 0;
   int polls = 0;

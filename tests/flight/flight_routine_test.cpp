@@ -9,16 +9,16 @@
 #include <cmath>
 #include <vector>
 
-#include "support/flight_fixture.hpp"
 #include "motion/events.hpp"
 #include "numerics/random.hpp"
+#include "support/flight_fixture.hpp"
 
 namespace quorvant {
 namespace {
 
+using testing::interval_times;
 using testing::Particle;
 using testing::World;
-using testing::interval_times;
 
 const Vec3 kBox{3e-6, 1e-6, 1e-6};
 constexpr double kContact = 1e-9;
@@ -191,15 +191,15 @@ TEST(FlightRoutine, ContactThatOverrunsTheStepLeavesNegativeCarry) {
   const double v = 1000;
   const double T = 20.5 * kSubStep;
   const double d0 = kContact + v * (T - 2e-14);
-  World second(kBox, {{{0.2e-6, 0.2e-6, 1e-18}, {0, 0, -1}}, {{start2[0] + d0, 0.5e-6, 0.5e-6}, {-v, 0, 0}}},
-               kContact, start2, {0, 0, 0}, 4.65e-26, 5e-25);
+  World second(kBox, {{{0.2e-6, 0.2e-6, 1e-18}, {0, 0, -1}}, {{start2[0] + d0, 0.5e-6, 0.5e-6}, {-v, 0, 0}}}, kContact,
+               start2, {0, 0, 0}, 4.65e-26, 5e-25);
   second.state.wall_lo[3] = start2[0] + d0 - v * T;
   reschedule_particle(second.state.events, second.state.gas_vel, second.state.gas_pos, second.state.wall_lo,
                       second.state.wall_hi, second.state.gas_count, 2);
   ASSERT_EQ(second.state.events.event_particle[0], 1);
 
   const Case cases[] = {{"sub-step phase", &first, start1, 6e-10, false},
-                         {"approach phase", &second, start2, 2e-12, true}};
+                        {"approach phase", &second, start2, 2e-12, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     World& w = *c.world;

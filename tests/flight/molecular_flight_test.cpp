@@ -14,26 +14,26 @@
 #include <string>
 #include <vector>
 
+#include "collision/collision.hpp"
 #include "collision/hard_sphere_internal.hpp"
+#include "flight/contact_time.hpp"
+#include "motion/events.hpp"
+#include "motion/modes.hpp"
+#include "motion/rotation.hpp"
+#include "numerics/random.hpp"
+#include "quorvant/console_host.hpp"
+#include "quorvant/parameter_file.hpp"
+#include "quorvant/quorvant.hpp"
 #include "support/example_inputs.hpp"
 #include "support/flight_fixture.hpp"
 #include "support/run_checks.hpp"
-#include "collision/collision.hpp"
-#include "quorvant/console_host.hpp"
-#include "flight/contact_time.hpp"
-#include "motion/events.hpp"
-#include "quorvant/parameter_file.hpp"
-#include "quorvant/quorvant.hpp"
-#include "numerics/random.hpp"
-#include "motion/rotation.hpp"
-#include "motion/modes.hpp"
 
 namespace quorvant {
 namespace {
 
+using testing::interval_times;
 using testing::Particle;
 using testing::World;
-using testing::interval_times;
 
 const Vec3 kBox{3e-6, 1e-6, 1e-6};
 constexpr double kContact = 1e-9;  // D
@@ -131,8 +131,7 @@ struct MolecularWorld {
 void fly(CopyState& s, const ParameterRecord& p, double t, bool molecular) {
   const double a = p.E_0 * 1.602e-19 / p.m_w;
   const double b = a / 2;
-  if (molecular)
-    rotate_under_field(p.E_0, rigid_ion_of(s), t, p.enhance);
+  if (molecular) rotate_under_field(p.E_0, rigid_ion_of(s), t, p.enhance);
   s.ion_pos[0] = ((t * t) * b + t * s.ion_vel[0]) + s.ion_pos[0];
   s.ion_pos[1] = t * s.ion_vel[1] + s.ion_pos[1];
   s.ion_pos[2] = t * s.ion_vel[2] + s.ion_pos[2];
@@ -166,12 +165,12 @@ double first_contact(const CopyState& s, const ParameterRecord& p, double& partn
 // contact: the head reflection, the flight to the contact time inside the
 // first sub-step, and the model run on the copy at contact.
 struct ContactReference {
-  CopyState flown;  // at the contact time, before the model
-  CopyState ref;    // after the model, before the ion is re-placed
+  CopyState flown;   // at the contact time, before the model
+  CopyState ref;     // after the model, before the ion is re-placed
   double next0 = 0;  // time to the first event after the head reflection
   double t_c = 0;
   double t_m = 0;
-  double count = 1;  // what the model adds to the collision count
+  double count = 1;           // what the model adds to the collision count
   std::int64_t impulses = 0;  // hard spheres: impulses applied
 };
 
@@ -228,18 +227,30 @@ TEST(MolecularFlight, ModelContactReplacesTheIonAndEndsTheCall) {
   struct Case {
     const char* name;
     double ehss;
-    Vec3 partner_offset;   // from the ion, m
+    Vec3 partner_offset;  // from the ion, m
     bool next_event_soon;
-    bool overrun;          // the step ends inside the model time: negative carry
+    bool overrun;  // the step ends inside the model time: negative carry
     bool occupant;
     bool joiner;
     bool hits;  // hard spheres: the partner strikes an atom
   };
   const Case cases[] = {
-      {"hard spheres, struck atom, too little left for the next event", 1, {kInReach, 0, 0}, false, false, false,
-       false, true},
-      {"hard spheres, every atom missed, model outlasts the step", 1, {0.6e-9 + 4.5e-11, 0, 0.8e-9}, true, true,
-       false, false, false},
+      {"hard spheres, struck atom, too little left for the next event",
+       1,
+       {kInReach, 0, 0},
+       false,
+       false,
+       false,
+       false,
+       true},
+      {"hard spheres, every atom missed, model outlasts the step",
+       1,
+       {0.6e-9 + 4.5e-11, 0, 0.8e-9},
+       true,
+       true,
+       false,
+       false,
+       false},
       {"hard spheres, the new place is occupied", 1, {kInReach, 0, 0}, true, true, true, false, true},
       {"trajectory method, one molecule joins", 0, {kInReach, 0, 0}, true, true, false, true, false},
   };
@@ -451,8 +462,8 @@ ExampleRun run_example(const std::string& file, double copies, double steps, int
   const MutableArrayView& cg = owned.record.collisionguest;
   out.results.emplace_back(pv.data, pv.data + pv.numel());
   out.results.emplace_back(cg.data, cg.data + cg.numel());
-  for (const HostArray* a : {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time,
-                             &results.carry_time})
+  for (const HostArray* a :
+       {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time, &results.carry_time})
     out.results.emplace_back(a->data(), a->data() + a->numel());
   out.bits = testing::result_bits(owned.record, results);
   return out;

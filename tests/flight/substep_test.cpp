@@ -89,8 +89,8 @@ TEST(SubStepPass, MatchesThePlainExpressionsBitForBit) {
       // About a third of the particles overlap, then none (the measure is
       // not formed), then all.
       for (double contact_sq : {0.8e-18, 1e-30, 1e10}) {
-        SCOPED_TRACE(::testing::Message() << n << " particles, special rate " << special_rate << ", D^2 "
-                                          << contact_sq);
+        SCOPED_TRACE(::testing::Message()
+                     << n << " particles, special rate " << special_rate << ", D^2 " << contact_sq);
         std::vector<double> pos(3 * n), vel(3 * n);
         for (std::int64_t i = 0; i < 3 * n; ++i) {
           pos[i] = special_rate > 0 && special.chance(special_rate) ? special.any(1e-9, 1.0) : place(gen);

@@ -29,9 +29,9 @@
 
 namespace {
 
-using quorvant::mexrt::InputDescriptor;
-using quorvant::ShapeRule;
 using quorvant::kInputCount;
+using quorvant::ShapeRule;
+using quorvant::mexrt::InputDescriptor;
 
 struct Bytes {
   const std::uint8_t* p;
@@ -52,11 +52,11 @@ struct Bytes {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-const std::array<double, 32> kValues = {0,   1,     -1,    2,      3,     0.5,   4.9,    1.5,   kNaN,  kInf, -kInf,
-                                        255, 256,   257,   1e9,    1e300, -1e300, 1e-300, 5e-324, -0.0, 7,    8,
-                                        100, 101,   1e4,   1.5e5,  300,   1e-10, 3.2,    4.6e-26, 1e18, 0x1p63};
-const std::array<std::int64_t, 20> kExtents = {0,   1,   2,   3,     4,     5,      6,      7,   8,   16,
-                                               255, 256, 257, 10000, 10001, 150000, 150001, 99,  100, 101};
+const std::array<double, 32> kValues = {0,   1,   -1,  2,     3,     0.5,    4.9,    1.5,     kNaN, kInf,  -kInf,
+                                        255, 256, 257, 1e9,   1e300, -1e300, 1e-300, 5e-324,  -0.0, 7,     8,
+                                        100, 101, 1e4, 1.5e5, 300,   1e-10,  3.2,    4.6e-26, 1e18, 0x1p63};
+const std::array<std::int64_t, 20> kExtents = {0,   1,   2,   3,     4,     5,      6,      7,  8,   16,
+                                               255, 256, 257, 10000, 10001, 150000, 150001, 99, 100, 101};
 const std::array<const char*, 4> kOtherClasses = {"single", "int32", "logical", "char"};
 
 // The usual shape of an argument: exact extents as they are, variable ones small.
@@ -64,8 +64,8 @@ std::vector<std::int64_t> usual_shape(const ShapeRule& rule, int input) {
   std::int64_t rows = rule.rows.variable ? 1 : rule.rows.bound;
   std::int64_t cols = rule.cols.variable ? 1 : rule.cols.bound;
   using quorvant::input_number;
-  if (input == input_number("DATA_atomsr")) cols = 5;   // an atom table needs five columns
-  if (input == input_number("Particlevpar")) cols = 3;  // K x 3
+  if (input == input_number("DATA_atomsr")) cols = 5;                        // an atom table needs five columns
+  if (input == input_number("Particlevpar")) cols = 3;                       // K x 3
   if (input == input_number("m") || input == input_number("few")) cols = 3;  // three gas molecules
   return {rows, cols};
 }

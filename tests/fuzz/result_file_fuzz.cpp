@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "quorvant/host.hpp"
 #include "io/part_file.hpp"
 #include "io/result_reader.hpp"
+#include "quorvant/host.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -18,10 +18,10 @@
 #include <string>
 #include <string_view>
 
+#include "quorvant/host.hpp"
 #include "study/element_table.hpp"
 #include "study/structure_file.hpp"
 #include "study/study.hpp"
-#include "quorvant/host.hpp"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "support/example_inputs.hpp"
 #include "analysis/summary_reader.hpp"
 #include "io/mat_result_writer.hpp"
 #include "io/result_format.hpp"
 #include "io/result_reader.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/result_file.hpp"
+#include "support/example_inputs.hpp"
 
 namespace quorvant {
 namespace {

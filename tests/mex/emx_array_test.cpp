@@ -18,9 +18,17 @@ TEST(EmxGrowth, CapacityFollowsTheDoublingRule) {
     std::int32_t expected;
   };
   const Case cases[] = {
-      {0, 1, 16},          {0, 16, 16},   {0, 17, 32},   {20, 120, 160},  {16, 16, 16},
-      {100, 50, 100},      {1000, 1001, 2000},           {0, 0, 0},       {1 << 29, (1 << 29) + 1, 1 << 30},
-      {1 << 30, (1 << 30) + 1, INT32_MAX},                 {0, INT32_MAX, INT32_MAX},
+      {0, 1, 16},
+      {0, 16, 16},
+      {0, 17, 32},
+      {20, 120, 160},
+      {16, 16, 16},
+      {100, 50, 100},
+      {1000, 1001, 2000},
+      {0, 0, 0},
+      {1 << 29, (1 << 29) + 1, 1 << 30},
+      {1 << 30, (1 << 30) + 1, INT32_MAX},
+      {0, INT32_MAX, INT32_MAX},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(emx_grown_capacity(c.capacity, c.needed), c.expected) << c.capacity << " -> " << c.needed;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "quorvant/console_host.hpp"
 #include "motion/events.hpp"
 #include "numerics/random.hpp"
+#include "quorvant/console_host.hpp"
 
 namespace quorvant {
 namespace {
@@ -20,7 +20,12 @@ constexpr double kUx = 3.0, kUy = 1.0, kUz = 1.0;
 // A box [0, 3] x [0, 1] x [0, 1] with n gas particles, all scheduled.
 struct Box {
   explicit Box(int n, double contact = 0.05)
-      : pos(3 * n, 0.5), vel(3 * n, 0.0), lo(3 * n, 0.0), hi(3 * n, 1.0), radius(n, 0.02), N(n),
+      : pos(3 * n, 0.5),
+        vel(3 * n, 0.0),
+        lo(3 * n, 0.0),
+        hi(3 * n, 1.0),
+        radius(n, 0.02),
+        N(n),
         contact_sq(contact * contact) {
     for (int j = 0; j < n; ++j) {
       gas_component(pos, 0, static_cast<std::size_t>(j)) = 1.5;

@@ -16,8 +16,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // n gas particles in the box [0, 3] x [0, 1] x [0, 1], all at rest at the centre.
 struct Gas {
-  explicit Gas(int n)
-      : pos(3 * n, 0.5), vel(3 * n, 0.0), lo(3 * n, 0.0), hi(3 * n, 1.0), N(n) {
+  explicit Gas(int n) : pos(3 * n, 0.5), vel(3 * n, 0.0), lo(3 * n, 0.0), hi(3 * n, 1.0), N(n) {
     for (int j = 0; j < n; ++j) {
       gas_component(pos, 0, static_cast<std::size_t>(j)) = 1.5;
       hi[3 * j] = 3.0;
@@ -79,12 +78,9 @@ struct HeadCase {
 
 TEST(RestoreHead, MovesTheFirstSmallestToTheFront) {
   const HeadCase cases[] = {
-      {"already first", {1, 2, 3}, 1},
-      {"ties go to the earlier position", {3, 1, 1}, 2},
-      {"NaN head replaced", {kNaN, 2, 1}, 3},
-      {"two entries, second NaN", {4, kNaN}, 1},
-      {"all NaN", {kNaN, kNaN}, 1},
-      {"infinite head", {kInf, 7, kInf}, 2},
+      {"already first", {1, 2, 3}, 1},        {"ties go to the earlier position", {3, 1, 1}, 2},
+      {"NaN head replaced", {kNaN, 2, 1}, 3}, {"two entries, second NaN", {4, kNaN}, 1},
+      {"all NaN", {kNaN, kNaN}, 1},           {"infinite head", {kInf, 7, kInf}, 2},
   };
   for (const HeadCase& c : cases) {
     const std::size_t n = c.times.size();
@@ -112,8 +108,8 @@ TEST(RestoreHead, MovesTheFirstSmallestToTheFront) {
 }
 
 struct AxisCase {
-  int axis;       // 0, 1, 2
-  double speed;   // signed
+  int axis;      // 0, 1, 2
+  double speed;  // signed
 };
 
 // A particle moving along one axis only: its first wall and, after the hit,

@@ -14,8 +14,8 @@
 
 #include "support/bitwise.hpp"
 
-#include "numerics/numerics.hpp"
 #include "motion/rotation.hpp"
+#include "numerics/numerics.hpp"
 
 namespace quorvant {
 namespace {
@@ -26,10 +26,8 @@ using testing::SpecialValueDraw;
 namespace plain {
 
 Quat product(const Quat& a, const Quat& b) {
-  return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
-          a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
-          a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
-          a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
+  return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3], a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
+          a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1], a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
 }
 Quat conj(const Quat& q) { return {q[0], -q[1], -q[2], -q[3]}; }
 Quat pure(const Vec3& v) { return {0.0, v[0], v[1], v[2]}; }
@@ -49,8 +47,8 @@ Vec3 cross(const Vec3& a, const Vec3& b) {
 }
 Mat3 rotation(const Quat& q) {
   const double base = 2.0 * q[0] * q[0] - 1.0;
-  return {2.0 * q[1] * q[1] + base,         2.0 * (q[1] * q[2] + q[0] * q[3]), 2.0 * (q[1] * q[3] - q[0] * q[2]),
-          2.0 * (q[1] * q[2] - q[0] * q[3]), 2.0 * q[2] * q[2] + base,         2.0 * (q[2] * q[3] + q[0] * q[1]),
+  return {2.0 * q[1] * q[1] + base,          2.0 * (q[1] * q[2] + q[0] * q[3]), 2.0 * (q[1] * q[3] - q[0] * q[2]),
+          2.0 * (q[1] * q[2] - q[0] * q[3]), 2.0 * q[2] * q[2] + base,          2.0 * (q[2] * q[3] + q[0] * q[1]),
           2.0 * (q[1] * q[3] + q[0] * q[2]), 2.0 * (q[2] * q[3] - q[0] * q[1]), 2.0 * q[3] * q[3] + base};
 }
 
@@ -81,9 +79,8 @@ Vec3 field_torque(const Vec3& a, double fx) {
   return {a[1] * 0.0 - a[2] * 0.0, a[2] * fx - a[0] * 0.0, a[0] * 0.0 - fx * a[1]};
 }
 
-void rotating(double E, Vec3& arm, Vec3& w, std::vector<double>& atoms_space, double dt, Vec3& L,
-              const Vec3& arm_body, Quat& quat, const Mat3& inv_inertia, const std::vector<double>& atoms_body,
-              double enhance) {
+void rotating(double E, Vec3& arm, Vec3& w, std::vector<double>& atoms_space, double dt, Vec3& L, const Vec3& arm_body,
+              Quat& quat, const Mat3& inv_inertia, const std::vector<double>& atoms_body, double enhance) {
   Vec3 tau = {0.0, 0.0, 0.0};
   if (enhance != 0.0) {
     w = {E * 1.602e-19, 0.0, 0.0};
@@ -170,15 +167,15 @@ TEST(RotationEquivalence, RotatingMatchesThePlainFormBitForBit) {
 
       Ion got = start, want = start;
       rotate_under_field(E, got.record(), dt, enhance);
-      plain::rotating(E, want.arm, want.w, want.atoms_space, dt, want.L, want.arm_body, want.quat,
-                      want.inv_inertia, want.atoms_body, enhance);
+      plain::rotating(E, want.arm, want.w, want.atoms_space, dt, want.L, want.arm_body, want.quat, want.inv_inertia,
+                      want.atoms_body, enhance);
       expect_same(got, want, where);
 
       Ion fixed = start;
       want = start;
       rotate_hard_sphere_step(E, fixed.record(), enhance);
-      plain::rotating(E, want.arm, want.w, want.atoms_space, 1e-14, want.L, want.arm_body, want.quat,
-                      want.inv_inertia, want.atoms_body, enhance);
+      plain::rotating(E, want.arm, want.w, want.atoms_space, 1e-14, want.L, want.arm_body, want.quat, want.inv_inertia,
+                      want.atoms_body, enhance);
       expect_same(fixed, want, where + " fixed step");
       if (HasFailure()) return;
     }

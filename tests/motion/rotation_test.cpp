@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "numerics/numerics.hpp"
 #include "motion/rotation.hpp"
+#include "numerics/numerics.hpp"
 
 namespace quorvant {
 namespace {

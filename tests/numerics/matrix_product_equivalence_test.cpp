@@ -21,8 +21,7 @@
 
 extern "C" void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
                        const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
-                       const double* beta, double* c, const int* ldc, std::size_t transa_len,
-                       std::size_t transb_len);
+                       const double* beta, double* c, const int* ldc, std::size_t transa_len, std::size_t transb_len);
 
 namespace quorvant {
 namespace {
@@ -55,8 +54,8 @@ struct Case {
 };
 
 std::string describe(const Case& c) {
-  return std::string(c.ta ? "T" : "N") + (c.tb ? "T" : "N") + " " + std::to_string(c.m) + "x" +
-         std::to_string(c.n) + "x" + std::to_string(c.k);
+  return std::string(c.ta ? "T" : "N") + (c.tb ? "T" : "N") + " " + std::to_string(c.m) + "x" + std::to_string(c.n) +
+         "x" + std::to_string(c.k);
 }
 
 // Every bit, NaNs included.
@@ -161,15 +160,16 @@ TEST(MatrixProductEquivalence, EveryPairOfSpecialTermsInEveryTransposeCase) {
 // 3 x 3 by 3 x 1, nat x 3 by 3 x 1, 3 x nat' by nat x 2 and 3 x 3) among them.
 TEST(MatrixProductEquivalence, RandomShapesWithSpecialValues) {
   quorvant::testing::SpecialValueDraw draw(20261224);
-  const int shapes[][3] = {{3, 1, 3},  {3, 8, 3},  {8, 3, 3},   {3, 2, 8},    {3, 3, 8}, {1, 3, 8},
-                           {8, 1, 3},  {3, 1000, 3}, {1000, 3, 3}, {3, 2, 1000}, {1, 1, 1}, {2, 5, 7},
-                           {7, 4, 1},  {4, 4, 0},  {1, 1, 0},   {5, 9, 13}};
+  const int shapes[][3] = {{3, 1, 3}, {3, 8, 3},    {8, 3, 3},    {3, 2, 8},    {3, 3, 8}, {1, 3, 8},
+                           {8, 1, 3}, {3, 1000, 3}, {1000, 3, 3}, {3, 2, 1000}, {1, 1, 1}, {2, 5, 7},
+                           {7, 4, 1}, {4, 4, 0},    {1, 1, 0},    {5, 9, 13}};
   for (const auto& shape : shapes)
     for (bool ta : kTransposes)
       for (bool tb : kTransposes)
         for (double rate : {0.0, 0.05, 0.5}) {
           const Case s{ta, tb, shape[0], shape[1], shape[2]};
-          const Operands o = make_operands(s, [&](char, int, int) { return draw.chance(0.5) ? draw.any(1.0, rate) : draw.wide(2100); });
+          const Operands o = make_operands(
+              s, [&](char, int, int) { return draw.chance(0.5) ? draw.any(1.0, rate) : draw.wide(2100); });
           check_against_references(s, o, describe(s) + " special rate " + std::to_string(rate));
           if (::testing::Test::HasFatalFailure()) return;
         }

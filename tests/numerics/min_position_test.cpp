@@ -1,7 +1,7 @@
 #include <bit>
 #include <cmath>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -25,13 +25,13 @@ TEST(MinPosition, Cases) {
   };
   const Case cases[] = {
       {{3.0, 1.0, 2.0}, 2},
-      {{1.0, 0.5, 0.5, 2.0}, 2},    // first of equal minima
-      {{nan, 4.0, nan, 3.0}, 4},    // NaN skipped, also at the front
-      {{nan, nan, nan}, 1},         // all NaN
+      {{1.0, 0.5, 0.5, 2.0}, 2},  // first of equal minima
+      {{nan, 4.0, nan, 3.0}, 4},  // NaN skipped, also at the front
+      {{nan, nan, nan}, 1},       // all NaN
       {{}, 1},
       {{inf, inf}, 1},
       {{inf, -inf, nan}, 2},
-      {{0.0, -0.0}, 1},             // -0 is not smaller than 0
+      {{0.0, -0.0}, 1},  // -0 is not smaller than 0
       {{nan, 7.0}, 2},
   };
   for (const Case& c : cases)
@@ -76,8 +76,8 @@ std::vector<std::vector<double>> adversarial_arrays() {
   const double inf = std::numeric_limits<double>::infinity();
   const double tiny = 4.9e-324;
   std::vector<std::vector<double>> arrays;
-  for (std::size_t n : {1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 23u, 24u, 25u, 31u, 32u, 33u, 35u, 36u, 39u, 40u, 47u, 48u,
-                        49u, 63u, 64u, 65u, 200u}) {
+  for (std::size_t n : {1u,  2u,  7u,  8u,  9u,  15u, 16u, 17u, 23u, 24u, 25u, 31u, 32u,
+                        33u, 35u, 36u, 39u, 40u, 47u, 48u, 49u, 63u, 64u, 65u, 200u}) {
     for (std::size_t at = 0; at < n; ++at) {
       std::vector<double> x(n, 1.0);
       x[at] = -1.0;  // a single minimum
@@ -123,8 +123,7 @@ void expect_agrees_with_scan() {
   for (int trial = 0; trial < 20000; ++trial) {
     std::vector<double> x(static_cast<std::size_t>(trial % 301));
     const bool narrow = trial % 2 == 0;
-    for (double& v : x) v = narrow ? pool[pick() % std::size(pool)]
-                                   : draw.any(1.0, 0.3);
+    for (double& v : x) v = narrow ? pool[pick() % std::size(pool)] : draw.any(1.0, 0.3);
     const auto n = static_cast<std::int64_t>(x.size());
     ASSERT_EQ(Search(x.data(), n), min_position_scan(x.data(), n)) << "trial " << trial;
   }

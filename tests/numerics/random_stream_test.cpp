@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "numerics/random_internal.hpp"
 #include "numerics/random.hpp"
+#include "numerics/random_internal.hpp"
 
 namespace quorvant {
 namespace {
@@ -42,10 +42,11 @@ TEST(RandomStream, SeedConversion) {
     double seed;
     std::uint32_t word;
   };
-  const Case cases[] = {{0.0, 5489u},       {0.5, 5489u},        {-3.7, 5489u},
-                        {nan, 5489u},       {-inf, 5489u},       {4294967296.0, 4294967295u},
-                        {inf, 4294967295u}, {4294967295.5, 4294967295u}, {1.9, 1u},
-                        {77.99, 77u}};
+  const Case cases[] = {{0.0, 5489u},       {0.5, 5489u},
+                        {-3.7, 5489u},      {nan, 5489u},
+                        {-inf, 5489u},      {4294967296.0, 4294967295u},
+                        {inf, 4294967295u}, {4294967295.5, 4294967295u},
+                        {1.9, 1u},          {77.99, 77u}};
   for (const Case& c : cases) {
     seed_stream(c.seed);
     std::mt19937 reference(c.word);
@@ -67,10 +68,10 @@ TEST(UniformDraw, WordsToValue) {
     double value;
   };
   const Case cases[] = {
-      {0u, 63u, 0.0},                                  // low bits are dropped
-      {0u, 64u, ulp},                                  // lowest kept bit of the second word
-      {32u, 0u, std::ldexp(1.0, -27)},                 // lowest kept bit of the first word
-      {0xFFFFFFFFu, 0xFFFFFFFFu, 1.0 - ulp},           // the largest value stays below 1
+      {0u, 63u, 0.0},                         // low bits are dropped
+      {0u, 64u, ulp},                         // lowest kept bit of the second word
+      {32u, 0u, std::ldexp(1.0, -27)},        // lowest kept bit of the first word
+      {0xFFFFFFFFu, 0xFFFFFFFFu, 1.0 - ulp},  // the largest value stays below 1
       {0x80000000u, 0u, 0.5},
   };
   for (const Case& c : cases) EXPECT_EQ(uniform_from_words(c.w1, c.w2), c.value) << c.w1 << " " << c.w2;

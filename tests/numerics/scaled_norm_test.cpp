@@ -24,10 +24,10 @@ TEST(ScaledNorm, Cases) {
       {{0.0, -3.0, 4.0}, 5.0, 0.0},
       {{0.0, 0.0, 0.0}, 0.0, 0.0},
       {{}, 0.0, 0.0},
-      {{1.0, 2.0, 2.0, 4.0}, 5.0, 0.0},                // a quaternion's norm
-      {{3e200, -4e200, 0.0}, 5e200, 1e-15},            // squares would overflow
-      {{3e-200, 4e-200, 0.0}, 5e-200, 1e-15},          // squares would underflow
-      {{1e-320, 0.0, 0.0}, 1e-320, 1e-3},              // subnormal below the starting scale
+      {{1.0, 2.0, 2.0, 4.0}, 5.0, 0.0},        // a quaternion's norm
+      {{3e200, -4e200, 0.0}, 5e200, 1e-15},    // squares would overflow
+      {{3e-200, 4e-200, 0.0}, 5e-200, 1e-15},  // squares would underflow
+      {{1e-320, 0.0, 0.0}, 1e-320, 1e-3},      // subnormal below the starting scale
       {{1e300, 1.0, 1e-300}, 1e300, 1e-15},
       {{inf, 1.0, 2.0}, inf, 0.0},
   };
@@ -56,10 +56,8 @@ TEST(ScaledNorm, RescalingOrderMatters) {
     double expected;
   };
   const Case cases[] = {
-      {{0.3, 0.5, 1.0}, 0x1.2857679c21a31p+0},
-      {{0.5, 0.3, 1.0}, 0x1.2857679c21a31p+0},
-      {{1.0, 0.5, 0.3}, 0x1.2857679c21a32p+0},
-      {{0.3, 1.0, 0.5}, 0x1.2857679c21a32p+0},
+      {{0.3, 0.5, 1.0}, 0x1.2857679c21a31p+0}, {{0.5, 0.3, 1.0}, 0x1.2857679c21a31p+0},
+      {{1.0, 0.5, 0.3}, 0x1.2857679c21a32p+0}, {{0.3, 1.0, 0.5}, 0x1.2857679c21a32p+0},
       {{0.1, 0.7, 0.3}, 0x1.8946504494be3p-1},
   };
   for (const Case& c : cases) {

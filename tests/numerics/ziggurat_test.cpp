@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "numerics/random_internal.hpp"
 #include "numerics/random.hpp"
+#include "numerics/random_internal.hpp"
 
 namespace quorvant {
 namespace {

@@ -52,10 +52,10 @@ struct MadeUpBatches {
 TEST(PrecisionLoop, AimsAtTheEncountersWhereTheyAreKeptAndAtTheDriftOtherwise) {
   struct Case {
     const char* name;
-    bool encounters;        // whether the batches keep the encounter record
+    bool encounters;  // whether the batches keep the encounter record
     PrecisionFigure asked;
     PrecisionFigure aimed;  // what the loop settles on
-    std::int64_t copies;    // where it stops: 1% takes the fewest copies (10) for the encounters, the bound for the drift
+    std::int64_t copies;  // where it stops: 1% takes the fewest copies (10) for the encounters, the bound for the drift
   };
   const Case cases[] = {
       {"default, with the record", true, PrecisionFigure::automatic, PrecisionFigure::encounters, 10},
@@ -74,7 +74,8 @@ TEST(PrecisionLoop, AimsAtTheEncountersWhereTheyAreKeptAndAtTheDriftOtherwise) {
     MadeUpBatches batches;
     batches.encounters = c.encounters;
     const PrecisionRun run = run_batches_to_precision(
-        inputs.record, target, [&](ParameterRecord& b, ResultArrays& r, const CopyRange& range) { batches(b, r, range); });
+        inputs.record, target,
+        [&](ParameterRecord& b, ResultArrays& r, const CopyRange& range) { batches(b, r, range); });
     EXPECT_EQ(run.figure, c.aimed);
     EXPECT_EQ(run.store.copies(), c.copies);
     EXPECT_EQ(run.store.encounters.size(), c.encounters ? static_cast<std::size_t>(3 * kSteps * c.copies) : 0u);
@@ -91,8 +92,9 @@ TEST(PrecisionLoop, TheEncountersAskedOfARunWithoutTheirRecordEndIt) {
   MadeUpBatches batches;
   batches.encounters = false;
   try {
-    run_batches_to_precision(inputs.record, target,
-                             [&](ParameterRecord& b, ResultArrays& r, const CopyRange& range) { batches(b, r, range); });
+    run_batches_to_precision(inputs.record, target, [&](ParameterRecord& b, ResultArrays& r, const CopyRange& range) {
+      batches(b, r, range);
+    });
     FAIL() << "the run went on";
   } catch (const std::invalid_argument& error) {
     EXPECT_NE(std::string(error.what()).find("keeps no encounter record"), std::string::npos) << error.what();

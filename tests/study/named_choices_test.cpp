@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "quorvant/choice_names.hpp"
+#include "quorvant/simulation_options.hpp"
 #include "study/element_table.hpp"
 #include "study/structure_file.hpp"
 #include "study/study.hpp"
-#include "quorvant/choice_names.hpp"
-#include "quorvant/simulation_options.hpp"
 
 namespace quorvant::study {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "study/element_table.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/quorvant.hpp"
+#include "study/element_table.hpp"
 
 namespace quorvant::study {
 namespace {
@@ -19,9 +19,10 @@ namespace {
 using ::testing::HasSubstr;
 
 TEST(StructureFile, XyzWithAndWithoutCharges) {
-  const Structure charged = parse_xyz("3\nwater cation\nO 0 0 0 -0.2\nh 0.7572 0.5865 0 0.6\nH -0.7572 0.5865 0 "
-                                      "0.6\n\n",
-                                      "w.xyz");
+  const Structure charged = parse_xyz(
+      "3\nwater cation\nO 0 0 0 -0.2\nh 0.7572 0.5865 0 0.6\nH -0.7572 0.5865 0 "
+      "0.6\n\n",
+      "w.xyz");
   ASSERT_EQ(charged.atoms.size(), 3u);
   EXPECT_TRUE(charged.has_charges);
   EXPECT_FALSE(charged.has_radii);
@@ -47,7 +48,7 @@ TEST(StructureFile, PqrTakesElementFromAtomNameWithOrWithoutChain) {
   const Structure s = parse_pqr(text, "g.pqr");
   ASSERT_EQ(s.atoms.size(), 4u);
   EXPECT_EQ(s.atoms[0].element, "N");
-  EXPECT_EQ(s.atoms[1].element, "C");   // CA: alpha carbon, not calcium
+  EXPECT_EQ(s.atoms[1].element, "C");  // CA: alpha carbon, not calcium
   EXPECT_EQ(s.atoms[2].element, "H");
   EXPECT_EQ(s.atoms[3].element, "Cl");
   EXPECT_DOUBLE_EQ(s.atoms[0].x, -1.0);
@@ -73,7 +74,7 @@ TEST(StructureFile, AtomTableUnitsChargeRuleAndMasses) {
 struct BadFile {
   StructureFormat format;
   std::string_view text;  // may hold a NUL byte
-  const char* where;    // "file:line:" or "file:"
+  const char* where;      // "file:line:" or "file:"
   const char* problem;
 };
 
@@ -109,8 +110,8 @@ TEST(StructureFile, BadFilesNameFileLineAndProblem) {
       {StructureFormat::table, "t\n3\nang\ncalc\n1\n0 0 0 12 1\n", "bad.txt:", "says 3 atoms but the file holds 1"},
       {StructureFormat::table, "t\n1\nang\ncalc\n1\n0 0 0 12 1\n1 1 1 1 0\n", "bad.txt:7:", "holds more"},
       {StructureFormat::table, "t\n1\nang\ncalc\none\n0 0 0 12 1\n", "bad.txt:5:", "coordinate factor"},
-      {StructureFormat::table, "t\n1\nau\nnone\n1e300\n1e10 0 0 12\n", "bad.txt:6:",
-       "x coordinate '1e10' times the unit and the coordinate factor of line 5 is not finite"},
+      {StructureFormat::table, "t\n1\nau\nnone\n1e300\n1e10 0 0 12\n",
+       "bad.txt:6:", "x coordinate '1e10' times the unit and the coordinate factor of line 5 is not finite"},
   };
   for (const BadFile& c : cases) {
     const std::string source = c.format == StructureFormat::xyz   ? "bad.xyz"
@@ -155,8 +156,8 @@ TEST(ElementTable, WeightsRadiiAndLennardJonesLookups) {
 
 TEST(ElementTable, LennardJonesCsvOverridesAndRejectsBadLines) {
   std::vector<LennardJonesEntry> table = builtin_lennard_jones();
-  for (const LennardJonesEntry& e :
-       parse_lennard_jones_csv("element,gas,epsilon_J,sigma_A\n# mine\nCl, He, 3e-22, 3.2\nC,He,1e-22,3.0\n", "lj.csv")) {
+  for (const LennardJonesEntry& e : parse_lennard_jones_csv(
+           "element,gas,epsilon_J,sigma_A\n# mine\nCl, He, 3e-22, 3.2\nC,He,1e-22,3.0\n", "lj.csv")) {
     table.push_back(e);
   }
   EXPECT_DOUBLE_EQ(find_lennard_jones(table, "Cl", "He")->sigma, 3.2);

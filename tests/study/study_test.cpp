@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "collision/force_field.hpp"
-#include "study/structure_file.hpp"
 #include "quorvant/host.hpp"
 #include "quorvant/quorvant.hpp"
+#include "study/structure_file.hpp"
 
 namespace quorvant::study {
 namespace {
@@ -58,9 +58,8 @@ TEST(PrepareStudy, ThreeAtomIonMatchesHandValues) {
   const double com_y = 0.06563330557868442964;
   ASSERT_EQ(p.DATA_atomsr.rows, 3);
   ASSERT_EQ(p.DATA_atomsr.cols, 5);
-  const double expected_atoms[3][5] = {{0, -com_y, 0, 1.52, 0.2},
-                                       {0.7572, 0.5865 - com_y, 0, 1.10, 0.4},
-                                       {-0.7572, 0.5865 - com_y, 0, 1.10, 0.4}};
+  const double expected_atoms[3][5] = {
+      {0, -com_y, 0, 1.52, 0.2}, {0.7572, 0.5865 - com_y, 0, 1.10, 0.4}, {-0.7572, 0.5865 - com_y, 0, 1.10, 0.4}};
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 5; ++j) EXPECT_NEAR(p.DATA_atomsr.at(i + 1, j + 1), expected_atoms[i][j], 1e-14) << i << j;
   }
@@ -141,7 +140,7 @@ TEST(PrepareStudy, BuiltPairForceHasItsZeroAtTheLennardJonesMinimum) {
       ForceTerms out;
       ForceWork work;
       evaluate_force_field(P, Vec3{r_angstrom * 1e-10, 0, 0}, ArrayView{w.data(), 1, 1}, ArrayView{q.data(), 1, 1},
-                         species, out, work);
+                           species, out, work);
       return out.F_lj[0];  // the atom sits at -x from the molecule: > 0 pulls back
     };
     const double r0 = std::pow(2.0, 1.0 / 6) * atom.sigma;

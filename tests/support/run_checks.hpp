@@ -29,8 +29,8 @@ inline std::vector<std::vector<std::uint64_t>> result_bits(const ParameterRecord
   std::vector<std::vector<std::uint64_t>> bits;
   bits.push_back(bit_pattern(pv.data, static_cast<std::size_t>(pv.numel())));
   bits.push_back(bit_pattern(cg.data, static_cast<std::size_t>(cg.numel())));
-  for (const HostArray* a : {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time,
-                             &results.carry_time})
+  for (const HostArray* a :
+       {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time, &results.carry_time})
     bits.push_back(bit_pattern(a->data(), a->numel()));
   return bits;
 }

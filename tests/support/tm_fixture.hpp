@@ -82,8 +82,8 @@ struct TmFixture {
 
   // Gas molecule at ion_pos + offset (call after the ion is placed).
   void add_gas(const Vec3& offset, const Vec3& vel) {
-    testing::append_particle(state.gas_pos, Vec3{state.ion_pos[0] + offset[0], state.ion_pos[1] + offset[1],
-                                                  state.ion_pos[2] + offset[2]});
+    testing::append_particle(
+        state.gas_pos, Vec3{state.ion_pos[0] + offset[0], state.ion_pos[1] + offset[1], state.ion_pos[2] + offset[2]});
     testing::append_particle(state.gas_vel, vel);
   }
 

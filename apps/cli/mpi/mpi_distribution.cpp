@@ -21,20 +21,20 @@
 #include <new>
 #include <vector>
 
-#include "runs/copy_blocks.hpp"
-#include "runs/progress.hpp"
 #include "cli/run_command.hpp"
 #include "cli/signals.hpp"
 #include "io/whole_file.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/quorvant.hpp"
+#include "runs/copy_blocks.hpp"
+#include "runs/progress.hpp"
 
 namespace quorvant::cli {
 
 namespace {
 
-constexpr int kMessageTag = 7001;  // lines, progress, completion, error
-constexpr int kResultTag = 7002;   // the gathered results
+constexpr int kMessageTag = 7001;                       // lines, progress, completion, error
+constexpr int kResultTag = 7002;                        // the gathered results
 constexpr std::int64_t kChunk = std::int64_t{1} << 26;  // doubles per message of results
 
 enum MessageKind : char { kLine = 'L', kProgress = 'P', kDone = 'D', kError = 'E' };

@@ -45,8 +45,8 @@ class MpiDistribution : public RunDistribution {
 
  private:
   class Forwarder;
-  void root_listen();      // rank 0: receives lines, progress, completions and errors
-  void forward_loop();     // other ranks: sends what the forwarder queued
+  void root_listen();   // rank 0: receives lines, progress, completions and errors
+  void forward_loop();  // other ranks: sends what the forwarder queued
   void stop_comm_thread();
   [[noreturn]] void end_job(int exit_code);
 
