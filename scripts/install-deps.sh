@@ -20,12 +20,13 @@ packages=(
   # MEX binding for GNU Octave
   octave liboctave-dev
   # tests and benchmarks; python3 for the docs test's result reader and
-  # scripts/bench.sh; clang and its OpenMP for the fuzz build; OpenBLAS
+  # scripts/bench.sh; clang and its OpenMP for the fuzz build; clang-format
+  # for the style check; OpenBLAS
   # only so that the tests can run the programs and Octave on a BLAS other
   # than ours
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
-  clang libclang-rt-14-dev libomp-14-dev
+  clang libclang-rt-14-dev libomp-14-dev clang-format
   libopenblas0-pthread
   # the Python module (pybind11, numpy) and its tests and plotting example
   pybind11-dev python3-numpy python3-pytest python3-matplotlib
