@@ -32,7 +32,8 @@ cmake -S "$root" -B "$asan_build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_R
   -DQUORVANT_BUILD_BENCH=OFF -DQUORVANT_BUILD_MEX=OFF -DQUORVANT_WITH_MPI=OFF
 cmake --build "$asan_build" -j"$build_jobs"
 stage "sanitizer tests"
-ctest --test-dir "$asan_build" --output-on-failure -j"$jobs" --timeout 900 -L unit
+# The whole runs kept for their statistics (label statistics) add no code path here.
+ctest --test-dir "$asan_build" --output-on-failure -j"$jobs" --timeout 900 -L unit -LE statistics
 
 stage "fuzzing"
 QUORVANT_FUZZ_BUILD_DIR=${QUORVANT_FUZZ_BUILD_DIR:-"$root/build-fuzz"} bash "$root/scripts/fuzz.sh" 5 1

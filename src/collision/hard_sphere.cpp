@@ -69,6 +69,7 @@ double hard_sphere_encounter_with_limit(CopyState& state, const ParameterRecord&
   HardSphereOutcome fate;
   // The partner enters at the contact distance D; it leaves at sqrt(2) D.
   const Vec3 g_in = relative_velocity(w, ion_vel);
+  const Vec3 w_in = w;
 
   for (std::int64_t step = 0; step < max_steps; ++step) {
     if (state.rotation == RotationScheme::conserving)
@@ -85,7 +86,7 @@ double hard_sphere_encounter_with_limit(CopyState& state, const ParameterRecord&
     const Vec3 from_centre{g[0] - ion_pos[0], g[1] - ion_pos[1], g[2] - ion_pos[2]};
     const double centre_dist = scaled_norm3(from_centre.data());
     if (centre_dist * centre_dist >= exit_sq) {
-      record_encounter(state, g_in, relative_velocity(w, ion_vel));
+      record_encounter(state, g_in, two_body_exit(g_in, w_in, w, m_g, params.m_w));
       if (outcome != nullptr) {
         fate.gas_pos = g;
         fate.gas_vel = w;

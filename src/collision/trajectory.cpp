@@ -189,7 +189,7 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
 
   JoinTable table;
   join_prepare(table, params.multmax, N, state.nat());
-  TrajectoryEncounters encounters = start_trajectory_encounters(state, tr);
+  TrajectoryEncounters encounters = start_trajectory_encounters(state, tr, params.m_w);
 
   evaluate_partner(tr, state, ctx, x0);
   tr.a_p = partner_acceleration(tr);
@@ -263,7 +263,7 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
     // Who is still inside the sphere. A NaN distance never counts as outside,
     // so then only the budget ends the call.
     const double dmin2 = join_check_inside(table, tr, ctx, dp2);
-    note_joined_exits(encounters, state, table, tr);
+    note_joined_exits(encounters, state, table);
     if (dp2 >= D2 && tr.partner_place == PartnerPlace::inside) {
       tr.partner_place = PartnerPlace::left;
       tr.budget -= params.t_finalb;

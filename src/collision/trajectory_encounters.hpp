@@ -16,14 +16,17 @@
 namespace quorvant {
 
 struct TrajectoryEncounters {
-  bool on = false;                  // the copy records its encounters
+  bool on = false;
+  double ion_mass = 0;              // M, kg                  // the copy records its encounters
   Vec3 partner_in{};                // the partner's relative velocity at entry
+  Vec3 partner_v_in{};              // and its own velocity then
   std::vector<Vec3> joined_in;      // each joined slot's relative velocity at its join
+  std::vector<Vec3> joined_v_in;    // and its own velocity then
   std::vector<std::uint8_t> ended;  // whose exit has been recorded, by slot
 };
 
 // At the start of the call: the partner's relative velocity at entry.
-TrajectoryEncounters start_trajectory_encounters(const CopyState& state, const TrajectoryState& tr);
+TrajectoryEncounters start_trajectory_encounters(const CopyState& state, const TrajectoryState& tr, double ion_mass);
 
 // After a search: the entry of every slot that joined since the last call.
 void note_joined_entries(TrajectoryEncounters& enc, const JoinTable& table, const TrajectoryState& tr);
@@ -33,6 +36,6 @@ void note_joined_entries(TrajectoryEncounters& enc, const JoinTable& table, cons
 // the first time (its left flag set) are recorded with the velocities of
 // that check.
 void note_partner_exit(TrajectoryEncounters& enc, CopyState& state, const TrajectoryState& tr);
-void note_joined_exits(TrajectoryEncounters& enc, CopyState& state, const JoinTable& table, const TrajectoryState& tr);
+void note_joined_exits(TrajectoryEncounters& enc, CopyState& state, const JoinTable& table);
 
 }  // namespace quorvant

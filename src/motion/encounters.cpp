@@ -8,6 +8,12 @@
 
 namespace quorvant {
 
+Vec3 two_body_exit(const Vec3& g_in, const Vec3& v_entry, const Vec3& v_exit, double molecule_mass, double ion_mass) {
+  const double share = 1 + molecule_mass / ion_mass;
+  return Vec3{g_in[0] + share * (v_exit[0] - v_entry[0]), g_in[1] + share * (v_exit[1] - v_entry[1]),
+              g_in[2] + share * (v_exit[2] - v_entry[2])};
+}
+
 void record_encounter(CopyState& state, const Vec3& g_in, const Vec3& g_out) {
   if (!state.record_encounters) return;
   const double g2 = (g_in[0] * g_in[0] + g_in[1] * g_in[1]) + g_in[2] * g_in[2];
