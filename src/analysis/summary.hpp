@@ -140,7 +140,7 @@ enum class Listed {
   encounters,           // only when the run kept the encounter record
 };
 
-struct FigureSpec {
+struct FigureRow {
   const char* name;             // identifier in JSON, in the MAT and Octave structs and in Python's dict
   const char* label;            // what it is, in words; the label of its line in the text form
   const char* unit;             // "" for a pure number
@@ -152,19 +152,19 @@ struct FigureSpec {
   bool text_if_constant_field = false;  // the text form leaves it out with the travelling wave
   // The value of its text line when that is not the figure in `format` with
   // its unit (and errors).
-  std::string (*text)(const FigureSpec&, const PhysicalSummary&) = nullptr;
+  std::string (*text)(const FigureRow&, const PhysicalSummary&) = nullptr;
   // Words after the value on its text line ("" for none).
   std::string (*note)(const PhysicalSummary&) = nullptr;
 };
 
 // The rows of the table.
-std::span<const FigureSpec> summary_figure_table();
+std::span<const FigureRow> summary_figure_table();
 // The row named `name` (a figure, not one of its error forms); nullptr when
 // there is none.
-const FigureSpec* summary_figure_spec(std::string_view name);
+const FigureRow* summary_figure_spec(std::string_view name);
 
 // Whether the figure is part of this summary (Listed).
-bool listed_in(const FigureSpec& spec, const PhysicalSummary& summary);
+bool listed_in(const FigureRow& figure_row, const PhysicalSummary& summary);
 
 // One named figure of the summary, for the text, JSON and MAT forms.
 struct SummaryFigure {

@@ -30,11 +30,11 @@ Estimate from(const S& s) {
   }
 }
 
-std::string charge_text(const FigureSpec& f, const S& s) {
+std::string charge_text(const FigureRow& f, const S& s) {
   return figure_text(f.format, static_cast<double>(s.charge)) + " (" + charge_source_text(s) + ")";
 }
 
-std::string burn_in_line(const FigureSpec&, const S& s) { return burn_in_text(s); }
+std::string burn_in_line(const FigureRow&, const S& s) { return burn_in_text(s); }
 
 // The note of a run to precision on the relative error its target applies to.
 std::string asked_note(const S& s, double relative_error) {
@@ -44,7 +44,7 @@ std::string asked_note(const S& s, double relative_error) {
 
 // The encounters' relative error in percent, with the target of a run to
 // precision when it applies to it.
-std::string encounter_relative_error_text(const FigureSpec& f, const S& s) {
+std::string encounter_relative_error_text(const FigureRow& f, const S& s) {
   const double e = s.encounter_relative_error;
   std::string text = figure_text(f.format, 100 * e) + (std::isnan(e) ? "" : "%");
   if (!std::isnan(s.precision_target) && s.precision_figure == PrecisionFigure::encounters) {
@@ -53,7 +53,7 @@ std::string encounter_relative_error_text(const FigureSpec& f, const S& s) {
   return text;
 }
 
-std::string ratio_text(const FigureSpec& f, const S& s) {
+std::string ratio_text(const FigureRow& f, const S& s) {
   return figure_text(f.format, s.cross_section_ratio) + " +/- " + figure_text("%.2g", s.cross_section_ratio_error);
 }
 
@@ -64,7 +64,7 @@ std::string encounters_note(const S& s) {
 std::string at_effective_temperature_note(const S&) { return "(at T_eff)"; }
 
 // In percent, with the target of a run to precision when there is one.
-std::string relative_error_text(const FigureSpec& f, const S& s) {
+std::string relative_error_text(const FigureRow& f, const S& s) {
   std::string text = figure_text(f.format, 100 * s.relative_error) + (std::isnan(s.relative_error) ? "" : "%");
   if (!std::isnan(s.precision_target) && s.precision_figure == PrecisionFigure::drift) {
     text += asked_note(s, s.relative_error);
@@ -83,7 +83,7 @@ std::string heating_note(const S& s) {
   return "(Wannier; " + figure_text("%.3g", 100 * s.field_heating) + "% above T)";
 }
 
-constexpr FigureSpec kFigures[] = {
+constexpr FigureRow kFigures[] = {
     {.name = "copies", .label = "ion copies", .unit = "", .format = "%.0f", .value = from<&S::copies>, .text_line = 1},
     {.name = "steps",
      .label = "steps per copy",
@@ -310,10 +310,10 @@ constexpr FigureSpec kFigures[] = {
 // The text lines are numbered 1, 2, ... without a gap or a repeat.
 constexpr bool text_lines_are_numbered() {
   int lines = 0;
-  for (const FigureSpec& f : kFigures) lines += f.text_line > 0;
+  for (const FigureRow& f : kFigures) lines += f.text_line > 0;
   for (int line = 1; line <= lines; ++line) {
     int found = 0;
-    for (const FigureSpec& f : kFigures) found += f.text_line == line;
+    for (const FigureRow& f : kFigures) found += f.text_line == line;
     if (found != 1) return false;
   }
   return true;
@@ -337,8 +337,8 @@ constexpr ErrorForm kErrorForms[] = {
 const char* error_name(std::size_t row, std::size_t form) {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> all;
-    for (const FigureSpec& spec : kFigures)
-      for (const ErrorForm& e : kErrorForms) all.push_back(std::string(spec.name) + e.suffix);
+    for (const FigureRow& figure_row : kFigures)
+      for (const ErrorForm& e : kErrorForms) all.push_back(std::string(figure_row.name) + e.suffix);
     return all;
   }();
   return names[row * std::size(kErrorForms) + form].c_str();
@@ -346,16 +346,16 @@ const char* error_name(std::size_t row, std::size_t form) {
 
 }  // namespace
 
-std::span<const FigureSpec> summary_figure_table() { return kFigures; }
+std::span<const FigureRow> summary_figure_table() { return kFigures; }
 
-const FigureSpec* summary_figure_spec(std::string_view name) {
-  for (const FigureSpec& spec : kFigures)
-    if (name == spec.name) return &spec;
+const FigureRow* summary_figure_spec(std::string_view name) {
+  for (const FigureRow& figure_row : kFigures)
+    if (name == figure_row.name) return &figure_row;
   return nullptr;
 }
 
-bool listed_in(const FigureSpec& spec, const PhysicalSummary& s) {
-  switch (spec.listed) {
+bool listed_in(const FigureRow& figure_row, const PhysicalSummary& s) {
+  switch (figure_row.listed) {
     case Listed::always:
       return true;
     case Listed::conserving_rotation:
@@ -371,13 +371,13 @@ const char* charge_source_text(const PhysicalSummary& s) { return s.charge_from_
 std::vector<SummaryFigure> summary_figures(const PhysicalSummary& s) {
   std::vector<SummaryFigure> figures;
   for (std::size_t row = 0; row < std::size(kFigures); ++row) {
-    const FigureSpec& spec = kFigures[row];
-    if (!listed_in(spec, s)) continue;
-    const Estimate e = spec.value(s);
-    figures.push_back({spec.name, spec.label, spec.unit, e.value});
-    if (spec.errors != ErrorForms::estimate) continue;
+    const FigureRow& figure_row = kFigures[row];
+    if (!listed_in(figure_row, s)) continue;
+    const Estimate e = figure_row.value(s);
+    figures.push_back({figure_row.name, figure_row.label, figure_row.unit, e.value});
+    if (figure_row.errors != ErrorForms::estimate) continue;
     for (std::size_t i = 0; i < std::size(kErrorForms); ++i) {
-      figures.push_back({error_name(row, i), kErrorForms[i].label, spec.unit, e.*kErrorForms[i].member});
+      figures.push_back({error_name(row, i), kErrorForms[i].label, figure_row.unit, e.*kErrorForms[i].member});
     }
   }
   return figures;

@@ -35,25 +35,26 @@ std::string estimate_text(const Estimate& e, const char* format, const char* uni
 
 // The value of a figure's line: its own text, or the figure in its format
 // with its unit (and errors), then its note.
-std::string line_value(const FigureSpec& spec, const PhysicalSummary& s) {
-  if (spec.text != nullptr) return spec.text(spec, s);
-  const Estimate e = spec.value(s);
-  std::string text = spec.errors == ErrorForms::estimate ? estimate_text(e, spec.format, spec.unit)
-                                                         : with_unit(figure_text(spec.format, e.value), spec.unit);
-  if (spec.note != nullptr) {
-    const std::string note = spec.note(s);
+std::string line_value(const FigureRow& figure_row, const PhysicalSummary& s) {
+  if (figure_row.text != nullptr) return figure_row.text(figure_row, s);
+  const Estimate e = figure_row.value(s);
+  std::string text = figure_row.errors == ErrorForms::estimate
+                         ? estimate_text(e, figure_row.format, figure_row.unit)
+                         : with_unit(figure_text(figure_row.format, e.value), figure_row.unit);
+  if (figure_row.note != nullptr) {
+    const std::string note = figure_row.note(s);
     if (!note.empty()) text += " " + note;
   }
   return text;
 }
 
 // The figures with a text line, in the order of their lines.
-std::vector<const FigureSpec*> text_lines() {
-  std::vector<const FigureSpec*> lines;
-  for (const FigureSpec& spec : summary_figure_table())
-    if (spec.text_line > 0) lines.push_back(&spec);
+std::vector<const FigureRow*> text_lines() {
+  std::vector<const FigureRow*> lines;
+  for (const FigureRow& figure_row : summary_figure_table())
+    if (figure_row.text_line > 0) lines.push_back(&figure_row);
   std::sort(lines.begin(), lines.end(),
-            [](const FigureSpec* a, const FigureSpec* b) { return a->text_line < b->text_line; });
+            [](const FigureRow* a, const FigureRow* b) { return a->text_line < b->text_line; });
   return lines;
 }
 
@@ -67,9 +68,9 @@ std::string burn_in_text(const PhysicalSummary& s) {
 
 std::string format_summary_text(const PhysicalSummary& s) {
   std::string text = "--- summary ---\n";
-  for (const FigureSpec* spec : text_lines()) {
-    if (!listed_in(*spec, s) || (spec->text_if_constant_field && !s.constant_field)) continue;
-    add_line(text, spec->label, line_value(*spec, s));
+  for (const FigureRow* figure_row : text_lines()) {
+    if (!listed_in(*figure_row, s) || (figure_row->text_if_constant_field && !s.constant_field)) continue;
+    add_line(text, figure_row->label, line_value(*figure_row, s));
   }
   if (!s.constant_field) text += "travelling-wave field: no mobility figures (they need a constant field)\n";
   for (const std::string& warning : s.warnings) text += "warning: " + warning + "\n";

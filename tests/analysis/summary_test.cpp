@@ -463,19 +463,19 @@ TEST(Summary, FiguresComeFromTheTableWithTheErrorFormsOfEachEstimate) {
 
   auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; };
   std::size_t at = 0;
-  for (const FigureSpec& spec : summary_figure_table()) {
-    if (!listed_in(spec, s)) continue;
-    SCOPED_TRACE(spec.name);
+  for (const FigureRow& figure_row : summary_figure_table()) {
+    if (!listed_in(figure_row, s)) continue;
+    SCOPED_TRACE(figure_row.name);
     ASSERT_LT(at, figures.size());
-    EXPECT_EQ(summary_figure_spec(spec.name), &spec);
-    const Estimate estimate = spec.value(s);
-    EXPECT_STREQ(figures[at].name, spec.name);
-    EXPECT_STREQ(figures[at].unit, spec.unit);
+    EXPECT_EQ(summary_figure_spec(figure_row.name), &figure_row);
+    const Estimate estimate = figure_row.value(s);
+    EXPECT_STREQ(figures[at].name, figure_row.name);
+    EXPECT_STREQ(figures[at].unit, figure_row.unit);
     EXPECT_TRUE(same(figures[at].value, estimate.value));
     ++at;
-    if (spec.errors != ErrorForms::estimate) continue;
+    if (figure_row.errors != ErrorForms::estimate) continue;
     ASSERT_LE(at + 3, figures.size());
-    const std::string name = spec.name;
+    const std::string name = figure_row.name;
     EXPECT_EQ(figures[at].name, name + "_error");
     EXPECT_TRUE(same(figures[at].value, estimate.error));
     EXPECT_EQ(figures[at + 1].name, name + "_ci95");
