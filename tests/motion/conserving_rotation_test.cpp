@@ -10,6 +10,7 @@
 
 #include "motion/conserving_rotation.hpp"
 #include "motion/rotation.hpp"
+#include "support/rigid_ion_record.hpp"
 
 namespace quorvant {
 namespace {
@@ -34,16 +35,7 @@ struct Top {
   std::vector<double> atoms_space = atoms_body;
 
   double energy() const { return rotational_energy(quat, inv_inertia, ang_mom); }
-  RigidIon record() {
-    return {.quat = quat,
-            .ang_mom = ang_mom,
-            .ang_vel = ang_vel,
-            .charge_arm = charge_arm,
-            .charge_arm_body = charge_arm_body,
-            .inv_inertia_body = inv_inertia,
-            .atoms_space = atoms_space,
-            .atoms_body = atoms_body};
-  }
+  RigidIon record() { return testing::rigid_ion_record(*this); }
   void conserving(double E, double dt, double enhance) { rotate_conserving(E, record(), dt, enhance); }
   void written(double E, double dt, double enhance) { rotate_under_field(E, record(), dt, enhance); }
   void conserving_half_kick(double E, double h, const Vec3& tau, double enhance) {

@@ -7,6 +7,7 @@
 
 #include "motion/rotation.hpp"
 #include "numerics/numerics.hpp"
+#include "support/rigid_ion_record.hpp"
 
 namespace quorvant {
 namespace {
@@ -33,16 +34,7 @@ struct Ion {
     charge_arm = to_space(quat, charge_arm_body);
   }
 
-  RigidIon record() {
-    return {.quat = quat,
-            .ang_mom = ang_mom,
-            .ang_vel = ang_vel,
-            .charge_arm = charge_arm,
-            .charge_arm_body = charge_arm_body,
-            .inv_inertia_body = inv_inertia,
-            .atoms_space = atoms_space,
-            .atoms_body = atoms_body};
-  }
+  RigidIon record() { return testing::rigid_ion_record(*this); }
   void rotate(double E, double dt, double enhance) { rotate_under_field(E, record(), dt, enhance); }
   void rotate_t(double E, double h, const Vec3& tau_ext, double enhance) {
     rotate_with_half_kick(E, record(), h, tau_ext, enhance);
