@@ -3,6 +3,7 @@
 # of the field, on the same structures and the same potential.
 #
 #   bench/peer_comparison.sh [--peer RUN_PEER] [--precision P] [--gases "He N2"] [--ions "NAME ..."]
+#                            [--mode run|sample]
 #                            [--prepare "MORE PREPARE OPTIONS"] [--run "MORE RUN OPTIONS"]
 #
 # For each ion of bench/structures/ and each gas, `quorvant prepare` builds a
@@ -11,7 +12,10 @@
 # the cross section from the encounters. The CPU time it took and the error
 # reached give the CPU seconds per 1% standard error, cpu * (error / 1%)^2
 # (the error falls as 1/sqrt(cost)). The drift's cross section of the same run
-# is listed beside it.
+# is listed beside it. With --mode sample, `quorvant sample --precision P
+# --threads 1` gives the zero-field cross section from encounters sampled on
+# the interaction sphere instead (no box, no drift: that column shows "-"),
+# and --run passes more options to it.
 #
 # --peer names a script that runs the other program on an XYZ file and a gas
 # and prints "ccs_A2 err_A2 cpu_s" on one line (its standard error and the
@@ -33,6 +37,7 @@ gases="He N2"
 ions=""
 prepare_options=""
 run_options=""
+mode=run
 while [ $# -gt 0 ]; do
   case $1 in
     --peer) peer=$(readlink -f "$2"); shift 2 ;;
@@ -41,9 +46,11 @@ while [ $# -gt 0 ]; do
     --ions) ions=$2; shift 2 ;;
     --prepare) prepare_options=$2; shift 2 ;;
     --run) run_options=$2; shift 2 ;;
+    --mode) mode=$2; shift 2 ;;
     *) echo "peer_comparison.sh: unknown argument '$1'" >&2; exit 2 ;;
   esac
 done
+case $mode in run | sample) ;; *) echo "peer_comparison.sh: --mode is run or sample, not '$mode'" >&2; exit 2 ;; esac
 [ -x "$program" ] || { echo "peer_comparison.sh: no program at $program (build first, or set QUORVANT)" >&2; exit 2; }
 if [ -z "$ions" ]; then
   ions=$(cd "$root/bench/structures" && ls *.xyz | sed 's/\.xyz$//')
@@ -72,21 +79,32 @@ for ion in $ions; do
   for gas in $gases; do
     "$program" prepare "$xyz" --gas "$gas" --model trajectory $prepare_options --output "$work/p.json" 2> "$work/prepare.txt" ||
       { echo "$ion $gas: prepare failed: $(tail -1 "$work/prepare.txt")"; continue; }
-    cpu=$(cpu_of "$work/summary.json" "$work/run.txt" "$program" run "$work/p.json" --threads 1 --quiet \
-            --summary json --precision "$precision" $run_options) ||
-      { echo "$ion $gas: run failed: $(tail -1 "$work/run.txt")"; continue; }
-    ours=$(python3 - "$work/summary.json" "$cpu" <<'PY'
+    if [ "$mode" = sample ]; then
+      cpu=$(cpu_of "$work/summary.json" "$work/run.txt" "$program" sample "$work/p.json" --threads 1 --quiet \
+              --summary json --precision "$precision" $run_options) ||
+        { echo "$ion $gas: sample failed: $(tail -1 "$work/run.txt")"; continue; }
+    else
+      cpu=$(cpu_of "$work/summary.json" "$work/run.txt" "$program" run "$work/p.json" --threads 1 --quiet \
+              --summary json --precision "$precision" $run_options) ||
+        { echo "$ion $gas: run failed: $(tail -1 "$work/run.txt")"; continue; }
+    fi
+    ours=$(python3 - "$work/summary.json" "$cpu" "$mode" <<'PY'
 import json, sys
 s = json.load(open(sys.argv[1]))
 cpu = float(sys.argv[2])
 def fig(name):
     v = s.get(name)
     return float('nan') if v is None else float(v)
-enc, enc_err = fig("encounter_cross_section"), fig("encounter_cross_section_error")
-drift, drift_err = fig("cross_section"), fig("cross_section_error")
-rel = fig("encounter_cross_section_relative_error")
-cost = cpu * (rel / 0.01) ** 2
-print(f"{enc:8.2f} +/- {enc_err:5.2f}, {drift:8.2f} +/- {drift_err:6.2f}, {cpu:7.1f}, {cost:7.1f}")
+if sys.argv[3] == "sample":
+    enc, enc_err, rel = fig("cross_section_A2"), fig("standard_error_A2"), fig("relative_error")
+    cost = cpu * (rel / 0.01) ** 2
+    print(f"{enc:8.2f} +/- {enc_err:5.2f}, {'-':>19}, {cpu:7.1f}, {cost:7.1f}")
+else:
+    enc, enc_err = fig("encounter_cross_section"), fig("encounter_cross_section_error")
+    drift, drift_err = fig("cross_section"), fig("cross_section_error")
+    rel = fig("encounter_cross_section_relative_error")
+    cost = cpu * (rel / 0.01) ** 2
+    print(f"{enc:8.2f} +/- {enc_err:5.2f}, {drift:8.2f} +/- {drift_err:6.2f}, {cpu:7.1f}, {cost:7.1f}")
 PY
 )
     theirs="-"

@@ -28,12 +28,13 @@ set(uses_io driver flight collision motion numerics host)
 set(uses_study io driver flight collision motion numerics host)
 set(uses_analysis io driver flight collision motion numerics host)
 set(uses_runs analysis io driver flight collision motion numerics host)
+set(uses_sampling driver flight collision motion numerics host)
 set(uses_mex io driver flight collision motion numerics host)
 # The front ends sit on the library, never on each other.
-set(uses_cli runs analysis study mex io driver flight collision motion numerics host)
-set(uses_python runs analysis study io driver flight collision motion numerics host)
+set(uses_cli runs sampling analysis study mex io driver flight collision motion numerics host)
+set(uses_python runs sampling analysis study io driver flight collision motion numerics host)
 set(uses_matlab analysis mex io driver flight collision motion numerics host)
-set(layers numerics host motion collision flight driver io study analysis runs mex cli python matlab)
+set(layers numerics host motion collision flight driver io study analysis runs sampling mex cli python matlab)
 
 file(GLOB_RECURSE files RELATIVE ${ROOT}
      ${ROOT}/src/*.cpp ${ROOT}/src/*.hpp ${ROOT}/src/*.h

@@ -10,6 +10,7 @@
 #include "cli/plot_command.hpp"
 #include "cli/prepare_command.hpp"
 #include "cli/run_command.hpp"
+#include "cli/sample_command.hpp"
 #include "cli/usage.hpp"
 #ifdef QUORVANT_WITH_MPI
 #include "cli/mpi/mpi_distribution.hpp"
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
   cli::PrepareOptions prepare_options;
   prepare_options.study.command = cli::command_text(argc, argv);
   CLI::App* prepare = cli::add_prepare_command(app, prepare_options);
+  cli::SampleOptions sample_options;
+  CLI::App* sample = cli::add_sample_command(app, sample_options);
 
   if (const int code = cli::check_command_name(app, argc, argv); code >= 0) return code;
   try {
@@ -84,5 +87,6 @@ int main(int argc, char** argv) {
   if (merge->parsed()) return cli::merge_command(merge_options);
   if (example->parsed()) return cli::example_command(example_options);
   if (prepare->parsed()) return cli::prepare_command(prepare_options);
+  if (sample->parsed()) return cli::sample_command(sample_options);
   return cli::kExitBadInput;
 }

@@ -19,6 +19,7 @@
 #include "analysis/run_checks.hpp"
 #include "cli/choice_option.hpp"
 #include "cli/precision_run.hpp"
+#include "cli/precision_share.hpp"
 #include "cli/run_distribution.hpp"
 #include "cli/run_report.hpp"
 #include "cli/signals.hpp"
@@ -138,26 +139,6 @@ SimulationOptions simulation_options(const RunOptions& options) {
   simulation.record_encounters = true;   // for the cross section from the encounters
   return simulation;
 }
-
-namespace {
-
-// "1%" -> 0.01, "0.01" -> 0.01; NaN when it is no share between 0 and 1.
-double precision_share(const std::string& text) {
-  std::string number = text;
-  double scale = 1;
-  if (!number.empty() && number.back() == '%') {
-    number.pop_back();
-    scale = 0.01;
-  }
-  char* end = nullptr;
-  const double x = std::strtod(number.c_str(), &end);
-  if (number.empty() || end == nullptr || *end != '\0' || !(x * scale > 0 && x * scale < 1)) {
-    return std::nan("");
-  }
-  return x * scale;
-}
-
-}  // namespace
 
 int run_command(const RunOptions& options) {
   try {

@@ -1,0 +1,76 @@
+// The study's ion and gas for the sampled encounters.
+
+#include "sampling/sampled_ion.hpp"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "driver/interaction_radius.hpp"
+#include "motion/modes.hpp"
+#include "numerics/constants.hpp"
+
+namespace quorvant {
+namespace {
+
+void require_positive(double value, const char* name, const char* what) {
+  if (!(std::isfinite(value) && value > 0))
+    throw std::invalid_argument(std::string("'") + name + "' (" + what + ") must be a positive finite number for " +
+                                "the sampled encounters; it is " + std::to_string(value));
+}
+
+}  // namespace
+
+SampledIon sampled_ion_from(const ParameterRecord& params, RotationScheme rotation, bool rotates,
+                            EncounterSteps steps) {
+  if (!is_molecular(params))
+    throw std::invalid_argument(
+        "the sampled encounters need a molecular ion ('caller' 1); this study flies the ion as one sphere");
+  if (uses_hard_sphere_atoms(params))
+    throw std::invalid_argument(
+        "the sampled encounters follow the trajectory method ('EHSS' 0); this study uses the hard-sphere model");
+  if (has_gas_mixture(params))
+    throw std::invalid_argument("the sampled encounters take one gas species; this study has a mixture ('mixture' 1)");
+  require_positive(params.T, "T", "the gas temperature, K");
+  require_positive(params.mg, "mg", "the gas molecule's mass, kg");
+  require_positive(params.m_w, "m_w", "the ion's mass, kg");
+  require_positive(params.timestep2, "timestep2", "the trajectory method's step, s");
+  require_positive(params.t_finalb, "t_finalb", "the time budget of an encounter, s");
+
+  SampledIon ion;
+  const ArrayView& atoms = params.DATA_atomsr;
+  const std::int64_t nat = atoms.rows;
+  if (nat < 1 || atoms.cols < 3) throw std::invalid_argument("'DATA_atomsr' holds no atom positions");
+  if (params.I_minvc.numel() != 9) throw std::invalid_argument("'I_minvc' must be a 3 x 3 tensor");
+  ion.atoms_body.resize(static_cast<std::size_t>(3 * nat));
+  for (std::int64_t i = 1; i <= nat; ++i)
+    for (std::int64_t c = 1; c <= 3; ++c) {
+      const double x = atoms.at(i, c);
+      if (!std::isfinite(x))
+        throw std::invalid_argument("'DATA_atomsr' row " + std::to_string(i) + " has a position that is not finite");
+      ion.atoms_body[static_cast<std::size_t>((c - 1) + 3 * (i - 1))] = x * kAngstrom;
+    }
+  for (std::size_t e = 0; e < 9; ++e) {
+    ion.inv_inertia_body[e] = params.I_minvc.data[e];
+    if (!std::isfinite(ion.inv_inertia_body[e]))
+      throw std::invalid_argument("'I_minvc' has an element that is not finite");
+  }
+  ion.axes = principal_axes(ion.inv_inertia_body);
+  ion.ion_mass = params.m_w;
+  ion.atom_ones.assign(static_cast<std::size_t>(nat), 1.0);
+  ion.charge_value = params.charge_value;
+  ion.gas = select_gas_species(params, 1);
+  ion.reduced_mass = (ion.gas.mass * ion.ion_mass) / (ion.gas.mass + ion.ion_mass);
+  ion.temperature = params.T;
+  ion.radius = interaction_radius(params);
+  require_positive(ion.radius, "practdist", "the interaction sphere's radius practdist * enldom, A");
+  ion.step = params.timestep2;
+  ion.time_budget = params.t_finalb;
+  ion.enhance = params.enhance;
+  ion.rotation = rotation;
+  ion.rotates = rotates;
+  ion.steps = steps;
+  return ion;
+}
+
+}  // namespace quorvant
