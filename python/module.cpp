@@ -12,9 +12,11 @@
 #include "python/prepare_call.hpp"
 #include "python/result_object.hpp"
 #include "python/run_call.hpp"
+#include "python/sample_call.hpp"
 #include "quorvant/choice_names.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
+#include "sampling/sampled_report.hpp"
 #include "study/embedded_examples.hpp"
 #include "study/study.hpp"
 
@@ -84,6 +86,38 @@ quorvant.InputError, naming it, before anything runs.)";
       py::arg("params"), py::arg("threads") = py::none(), py::arg("progress") = false, py::arg("copies") = py::none(),
       py::kw_only(), py::arg("charge") = py::none(), py::arg("burn_in_ns") = py::none(),
       py::arg("rotation") = rotation_scheme_name(RotationScheme::written), run_doc.c_str());
+
+  const std::string sample_doc = std::string(R"(The zero-field cross section of a trajectory-method study from
+ion-gas encounters sampled on its interaction sphere, without the gas box,
+as `quorvant sample` gives it (docs/sampled_encounters.md). Returns a dict:
+cross_section_A2, standard_error_A2, relative_error, trajectories, the
+strata and how the sampling ended.
+
+params: a dict with the inputs by name, as for quorvant.run.
+precision: the target relative standard error (0.01 is 1%).
+threads: the number of threads (None: the OpenMP runtime's choice); the
+  result does not depend on it.
+seed: a whole number (None: the study's seed).
+rotation: )") + choice_list(rotation_scheme_names(), "'") +
+                                 R"( for the ion's turn in an encounter.
+fixed_orientation: True keeps the ion's orientation fixed (no rotation).
+steps: )" + choice_list(encounter_steps_names(), "'") +
+                                 R"(: the integration of an encounter.
+max_trajectories: stop there even if the precision is not reached.
+
+The interpreter lock is released while it runs; Ctrl-C raises
+quorvant.Interrupted whose results hold the rounds completed.)";
+  module.def(
+      "sample",
+      [](const py::handle& params, double precision, std::optional<int> threads, std::optional<double> seed,
+         std::string rotation, bool fixed_orientation, std::string steps, std::int64_t max_trajectories) {
+        return sample_study(params, SampleRequest{precision, threads, seed, std::move(rotation), fixed_orientation,
+                                                  std::move(steps), max_trajectories});
+      },
+      py::arg("params"), py::kw_only(), py::arg("precision") = 0.01, py::arg("threads") = py::none(),
+      py::arg("seed") = py::none(), py::arg("rotation") = rotation_scheme_name(RotationScheme::conserving),
+      py::arg("fixed_orientation") = false, py::arg("steps") = "adaptive",
+      py::arg("max_trajectories") = kDefaultMaxTrajectories, sample_doc.c_str());
 
   module.def(
       "load_params",

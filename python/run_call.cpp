@@ -7,22 +7,17 @@
 
 #include "python/run_call.hpp"
 
-#include <omp.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <new>
-#include <thread>
 
 #include "analysis/partial_results.hpp"
 #include "analysis/run_checks.hpp"
 #include "analysis/summary.hpp"
 #include "io/result_values.hpp"
 #include "numerics/fix_count.hpp"
+#include "python/background_call.hpp"
 #include "python/exceptions.hpp"
 #include "python/input_dict.hpp"
 #include "python/progress_display.hpp"
@@ -39,7 +34,6 @@ namespace quorvant::python {
 namespace {
 
 constexpr const char* kSource = "quorvant.run";
-constexpr auto kPollInterval = std::chrono::milliseconds(100);
 
 [[noreturn]] void reject_option(const std::string& what) {
   host_raise_error(kBadInputIdentifier, std::string(kSource) + ": " + what);
@@ -91,47 +85,6 @@ void blank_unfinished(ParameterRecord& params, ResultArrays& results) {
   }
 }
 
-// The simulation on its own thread.
-class Worker {
- public:
-  Worker(ParameterRecord& params, PythonHost& host, ResultArrays& results, std::optional<int> threads,
-         SimulationOptions options)
-      : thread_([this, &params, &host, &results, threads, options] {
-          // Each thread has its own OpenMP thread count; this one starts the parallel loop.
-          if (threads) omp_set_num_threads(*threads);
-          try {
-            Quorvant(params, host, results, options);
-          } catch (...) {
-            failure_ = std::current_exception();
-          }
-          std::lock_guard<std::mutex> lock(mutex_);
-          done_ = true;
-          done_signal_.notify_all();
-        }) {}
-  ~Worker() {
-    if (thread_.joinable()) join();
-  }
-
-  // Waits up to one poll interval without the interpreter lock.
-  bool wait_a_while() {
-    py::gil_scoped_release unlocked;
-    std::unique_lock<std::mutex> lock(mutex_);
-    return done_signal_.wait_for(lock, kPollInterval, [this] { return done_; });
-  }
-  void join() {
-    py::gil_scoped_release unlocked;
-    thread_.join();
-  }
-  std::exception_ptr failure() const { return failure_; }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_signal_;
-  bool done_ = false;
-  std::exception_ptr failure_;
-  std::thread thread_;  // last: started once the members above exist
-};
-
 }  // namespace
 
 py::object run_study(const py::handle& params, const RunRequest& request) {
@@ -164,7 +117,9 @@ py::object run_study(const py::handle& params, const RunRequest& request) {
     }
   };
   {
-    Worker worker(owned.record, host, results, request.threads, simulation_options(request));
+    BackgroundCall worker(request.threads, [&owned, &host, &results, options = simulation_options(request)] {
+      Quorvant(owned.record, host, results, options);
+    });
     while (!worker.wait_a_while()) handle_python(false);
     worker.join();
     handle_python(true);

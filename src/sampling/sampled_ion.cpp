@@ -3,6 +3,7 @@
 #include "sampling/sampled_ion.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -13,10 +14,17 @@
 namespace quorvant {
 namespace {
 
+std::string number_text(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", x);
+  return text;
+}
+
 void require_positive(double value, const char* name, const char* what) {
   if (!(std::isfinite(value) && value > 0))
-    throw std::invalid_argument(std::string("'") + name + "' (" + what + ") must be a positive finite number for " +
-                                "the sampled encounters; it is " + std::to_string(value));
+    throw std::invalid_argument(std::string("input '") + name + "' (" + what +
+                                ") must be a positive finite number for the sampled encounters; it is " +
+                                number_text(value));
 }
 
 }  // namespace
@@ -25,12 +33,13 @@ SampledIon sampled_ion_from(const ParameterRecord& params, RotationScheme rotati
                             EncounterSteps steps) {
   if (!is_molecular(params))
     throw std::invalid_argument(
-        "the sampled encounters need a molecular ion ('caller' 1); this study flies the ion as one sphere");
+        "the sampled encounters need a molecular ion (input 'caller' 1); this study flies the ion as one sphere");
   if (uses_hard_sphere_atoms(params))
     throw std::invalid_argument(
-        "the sampled encounters follow the trajectory method ('EHSS' 0); this study uses the hard-sphere model");
+        "the sampled encounters follow the trajectory method (input 'EHSS' 0); this study uses the hard-sphere model");
   if (has_gas_mixture(params))
-    throw std::invalid_argument("the sampled encounters take one gas species; this study has a mixture ('mixture' 1)");
+    throw std::invalid_argument(
+        "the sampled encounters take one gas species; this study has a mixture (input 'mixture' 1)");
   require_positive(params.T, "T", "the gas temperature, K");
   require_positive(params.mg, "mg", "the gas molecule's mass, kg");
   require_positive(params.m_w, "m_w", "the ion's mass, kg");
@@ -40,20 +49,21 @@ SampledIon sampled_ion_from(const ParameterRecord& params, RotationScheme rotati
   SampledIon ion;
   const ArrayView& atoms = params.DATA_atomsr;
   const std::int64_t nat = atoms.rows;
-  if (nat < 1 || atoms.cols < 3) throw std::invalid_argument("'DATA_atomsr' holds no atom positions");
-  if (params.I_minvc.numel() != 9) throw std::invalid_argument("'I_minvc' must be a 3 x 3 tensor");
+  if (nat < 1 || atoms.cols < 3) throw std::invalid_argument("input 'DATA_atomsr' holds no atom positions");
+  if (params.I_minvc.numel() != 9) throw std::invalid_argument("input 'I_minvc' must be a 3 x 3 tensor");
   ion.atoms_body.resize(static_cast<std::size_t>(3 * nat));
   for (std::int64_t i = 1; i <= nat; ++i)
     for (std::int64_t c = 1; c <= 3; ++c) {
       const double x = atoms.at(i, c);
       if (!std::isfinite(x))
-        throw std::invalid_argument("'DATA_atomsr' row " + std::to_string(i) + " has a position that is not finite");
+        throw std::invalid_argument("input 'DATA_atomsr' row " + std::to_string(i) +
+                                    " has a position that is not finite");
       ion.atoms_body[static_cast<std::size_t>((c - 1) + 3 * (i - 1))] = x * kAngstrom;
     }
   for (std::size_t e = 0; e < 9; ++e) {
     ion.inv_inertia_body[e] = params.I_minvc.data[e];
     if (!std::isfinite(ion.inv_inertia_body[e]))
-      throw std::invalid_argument("'I_minvc' has an element that is not finite");
+      throw std::invalid_argument("input 'I_minvc' has an element that is not finite");
   }
   ion.axes = principal_axes(ion.inv_inertia_body);
   ion.ion_mass = params.m_w;

@@ -1,0 +1,30 @@
+#pragma once
+// quorvant.sample: a study's zero-field cross section from encounters sampled
+// on its interaction sphere, with the interpreter lock released and Ctrl-C
+// stopping it after the rounds completed so far.
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "quorvant/simulation_options.hpp"
+#include "sampling/encounter_sampler.hpp"
+
+namespace quorvant::python {
+
+struct SampleRequest {
+  double precision = 0.01;
+  std::optional<int> threads;
+  std::optional<double> seed;  // None: the study's own seed
+  std::string rotation = rotation_scheme_name(RotationScheme::conserving);
+  bool fixed_orientation = false;
+  std::string steps = "adaptive";
+  std::int64_t max_trajectories = kDefaultMaxTrajectories;
+};
+
+// The result record as a dict (docs/sampled_encounters.md).
+pybind11::object sample_study(const pybind11::handle& params, const SampleRequest& request);
+
+}  // namespace quorvant::python
