@@ -20,6 +20,7 @@ namespace quorvant {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kProportionalFloor = 0.25;
 
 struct Job {
   int stratum = 0;
@@ -91,8 +92,11 @@ std::uint64_t seed_word(double seed) {
 
 // The next round's target per stratum: Neyman's allocation (n_s in
 // proportion to w_s sigma_s) of the total the last estimate says the
-// precision needs, at most four times the trajectories so far; at least one
-// more chunk somewhere, where it lowers the variance most.
+// precision needs, at most four times the trajectories so far, but never
+// below kProportionalFloor of the stratum's share by weight: a stratum whose
+// rare large deflections the first trajectories missed, and so whose
+// variance they underestimate, is not starved; at least one more chunk
+// somewhere, where it lowers the variance most.
 std::vector<std::int64_t> next_targets(const SampledCrossSection& result, double precision, std::int64_t flown_total,
                                        std::int64_t room) {
   std::vector<std::int64_t> target(result.strata.size());
@@ -109,9 +113,22 @@ std::vector<std::int64_t> next_targets(const SampledCrossSection& result, double
   for (std::size_t s = 0; s < result.strata.size(); ++s) {
     const StratumTally& t = result.strata[s];
     const double sigma = std::isfinite(t.variance) ? std::sqrt(t.variance) : 0.0;
-    const double share = spread > 0 ? total * (t.stratum.weight * sigma) / spread : 0.0;
-    target[s] = std::max(t.trajectories, round_up_to_chunk(share));
+    const double neyman = spread > 0 ? total * (t.stratum.weight * sigma) / spread : 0.0;
+    const double proportional = kProportionalFloor * total * t.stratum.weight;
+    target[s] = std::max(t.trajectories, round_up_to_chunk(std::max(neyman, proportional)));
     if (target[s] > t.trajectories) grows = true;
+  }
+  // Within the room left: the increments cut in proportion, to whole chunks.
+  std::int64_t added = 0;
+  for (std::size_t s = 0; s < target.size(); ++s) added += target[s] - result.strata[s].trajectories;
+  if (added > room) {
+    grows = false;
+    for (std::size_t s = 0; s < target.size(); ++s) {
+      const std::int64_t own = result.strata[s].trajectories;
+      const double share = static_cast<double>(target[s] - own) * (static_cast<double>(room) / added);
+      target[s] = own + static_cast<std::int64_t>(share / kChunk) * kChunk;
+      if (target[s] > own) grows = true;
+    }
   }
   if (!grows) {
     std::size_t best = 0;

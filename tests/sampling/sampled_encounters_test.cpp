@@ -216,6 +216,21 @@ TEST(SampledEncounters, ResultDoesNotDependOnTheThreadCount) {
   EXPECT_NE(sample_cross_section(study.params, other, host).cross_section, results[0].cross_section);
 }
 
+TEST(SampledEncounters, StopsAtTheTrajectoryLimitWithTheEstimateSoFar) {
+  SampledStudy study({Vec3{0, 0, 0}});
+  testing::RecordingHost host;
+  SamplingOptions options;
+  options.precision = 1e-4;
+  options.ion_rotates = false;
+  options.max_trajectories = kStrata * kPilotPerStratum + 200;
+  const SampledCrossSection r = sample_cross_section(study.params, options, host);
+  EXPECT_EQ(r.end, SamplingEnd::reached_limit);
+  EXPECT_GT(r.trajectories, kStrata * kPilotPerStratum);
+  EXPECT_LE(r.trajectories, options.max_trajectories);
+  EXPECT_GT(r.relative_error, options.precision);
+  EXPECT_TRUE(std::isfinite(r.cross_section) && r.cross_section > 0);
+}
+
 TEST(SampledEncounters, StudiesItCannotTakeAreRefusedNamingTheInput) {
   struct Case {
     const char* what;
