@@ -76,6 +76,8 @@ mxArray* figures_structure(const PhysicalSummary& summary) {
   std::vector<const char*> names;
   for (const SummaryFigure& f : figures) names.push_back(f.name);
   for (const char* extra : {"constant_field", "charge_source", "burn_in_rule", "warnings"}) names.push_back(extra);
+  // As in the JSON form, only when there are any.
+  if (!summary.errors.empty()) names.push_back("errors");
   mxArray* s = mxCreateStructMatrix(1, 1, static_cast<int>(names.size()), names.data());
   for (const SummaryFigure& f : figures) mxSetField(s, 0, f.name, mxCreateDoubleScalar(f.value));
   mxSetField(s, 0, "constant_field", mxCreateLogicalScalar(summary.constant_field));
@@ -85,6 +87,12 @@ mxArray* figures_structure(const PhysicalSummary& summary) {
   for (std::size_t i = 0; i < summary.warnings.size(); ++i)
     mxSetCell(warnings, i, mxCreateString(summary.warnings[i].c_str()));
   mxSetField(s, 0, "warnings", warnings);
+  if (!summary.errors.empty()) {
+    mxArray* errors = mxCreateCellMatrix(1, summary.errors.size());
+    for (std::size_t i = 0; i < summary.errors.size(); ++i)
+      mxSetCell(errors, i, mxCreateString(summary.errors[i].c_str()));
+    mxSetField(s, 0, "errors", errors);
+  }
   return s;
 }
 
@@ -123,6 +131,10 @@ void summarise(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   ResultArrays results;
   results.pos_track = result_array(prhs[1], "pos_track", {3, S, K}, storage);
   results.step_time = result_array(prhs[1], "step_time", {S, K}, storage);
+  // The carry of each copy's last step, for the check of copies that stopped
+  // advancing; a results structure without it is summarised without that check.
+  if (mxGetField(prhs[1], 0, "carry_time") != nullptr)
+    results.carry_time = result_array(prhs[1], "carry_time", {1, K}, storage);
   results.copy_finished.assign(static_cast<std::size_t>(K), 1);
   const PhysicalSummary summary = compute_summary(params, results, options);
 

@@ -143,9 +143,9 @@ records where each derived value comes from. Notes go to sys.stderr.)";
       "prepare",
       [](const py::handle& structure, std::optional<std::string> format, std::string gas,
          std::optional<std::string> mixture, double temperature, double pressure, std::optional<double> reduced_field,
-         std::optional<double> field, std::string model, std::optional<double> charge, long gas_count, long copies,
-         std::optional<long> steps, std::optional<double> time_ns, double seed, std::optional<double> practdist,
-         const py::object& lj, const py::object& output) {
+         std::optional<double> field, std::string model, std::optional<double> charge, std::optional<long> gas_count,
+         long copies, std::optional<long> steps, std::optional<double> time_ns, double seed,
+         std::optional<double> practdist, const py::object& lj, const py::object& output) {
         PrepareRequest r{path_text(structure),
                          std::move(format),
                          std::move(gas),
@@ -172,10 +172,10 @@ records where each derived value comes from. Notes go to sys.stderr.)";
       py::arg("mixture") = py::none(), py::arg("temperature") = prepare_defaults.temperature,
       py::arg("pressure") = prepare_defaults.pressure, py::arg("reduced_field") = py::none(),
       py::arg("field") = py::none(), py::arg("model") = std::string(study::model_name(prepare_defaults.model)),
-      py::arg("charge") = py::none(), py::arg("gas_count") = prepare_defaults.gas_count,
-      py::arg("copies") = prepare_defaults.copies, py::arg("steps") = py::none(), py::arg("time_ns") = py::none(),
-      py::arg("seed") = prepare_defaults.seed, py::arg("practdist") = py::none(), py::arg("lj") = py::none(),
-      py::arg("output") = py::none(), prepare_doc.c_str());
+      py::arg("charge") = py::none(), py::arg("gas_count") = py::none(), py::arg("copies") = prepare_defaults.copies,
+      py::arg("steps") = py::none(), py::arg("time_ns") = py::none(), py::arg("seed") = prepare_defaults.seed,
+      py::arg("practdist") = py::none(), py::arg("lj") = py::none(), py::arg("output") = py::none(),
+      prepare_doc.c_str());
   module.def("example", &example, py::arg("name"),
              "The inputs of a built-in example (quorvant.example_names()) as a dict for quorvant.run.");
   module.def("example_names", &example_names, "The names of the built-in examples.");

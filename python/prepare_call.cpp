@@ -53,7 +53,7 @@ study::StructureFormat format_of(const PrepareRequest& request) {
 
 // The ranges the command line's options enforce.
 void check_ranges(const PrepareRequest& request) {
-  if (request.gas_count < 1 || request.gas_count > kMaxGasMolecules) {
+  if (request.gas_count && (*request.gas_count < 1 || *request.gas_count > kMaxGasMolecules)) {
     reject("gas_count must lie between 1 and " + std::to_string(kMaxGasMolecules));
   }
   if (request.copies < 1 || request.copies > kMaxCopies)

@@ -22,7 +22,7 @@ struct PrepareRequest {
   std::optional<double> field;
   std::string model;  // a name study::model_from_name reads
   std::optional<double> charge;
-  long gas_count = 0;
+  std::optional<long> gas_count;  // None: the study's default (study::StudyOptions)
   long copies = 0;
   std::optional<long> steps;
   std::optional<double> time_ns;

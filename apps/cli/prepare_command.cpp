@@ -57,15 +57,19 @@ CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options) {
   prepare->add_option("--charge", options.study.charge,
                       "Total charge of the ion, e: spread evenly when the file has no charges; checked against "
                       "their sum when it has");
-  prepare->add_option("--gas-count", options.study.gas_count, "Gas molecules in the box")
-      ->check(CLI::Range(1L, static_cast<long>(kMaxGasMolecules)))
-      ->capture_default_str();
+  prepare
+      ->add_option("--gas-count", options.study.gas_count,
+                   "Gas molecules in the box (default " + std::to_string(study::kDefaultGasCount) +
+                       ", or as many as the box needs to hold the ion's interaction sphere)")
+      ->check(CLI::Range(1L, static_cast<long>(kMaxGasMolecules)));
   prepare->add_option("--copies", options.study.copies, "Independent ion copies")
       ->check(CLI::Range(1L, static_cast<long>(kMaxCopies)))
       ->capture_default_str();
   CLI::Option* steps =
       prepare->add_option("--steps", options.study.steps,
-                          "Flight steps of 1e-10 s per copy (default " + std::to_string(study::kDefaultSteps) + ")");
+                          "Flight steps per copy (default " + std::to_string(study::kDefaultSteps) +
+                              "; the step is 1e-10 s, longer for an ion whose trajectory-method encounters would "
+                              "not fit in it, and the default then keeps the same simulated time)");
   steps->check(CLI::Range(1L, study::kMaxSteps));
   CLI::Option* time = prepare->add_option("--time", options.study.time_ns, "Simulated time per copy, ns");
   steps->excludes(time);

@@ -9,6 +9,7 @@
 
 #include "analysis/encounter_check.hpp"
 #include "analysis/figure_text.hpp"
+#include "analysis/stalled_copies.hpp"
 #include "driver/gas_box.hpp"
 #include "motion/modes.hpp"
 #include "numerics/fix_count.hpp"
@@ -218,6 +219,8 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
                          ", was not reached: " + figure_text("%.3g", 100 * aimed_error) + "% with " +
                          std::to_string(K) + " copies");
   }
+  const std::string stalled = stalled_copies_error(stalled_copies(params, results), params);
+  if (!stalled.empty()) s.errors.push_back(stalled);
   s.rotation = rotational_temperature(params, results);
   s.rotation.effective_temperature = s.effective_temperature;
   return s;

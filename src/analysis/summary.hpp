@@ -101,7 +101,10 @@ struct PhysicalSummary {
   double mean_simulated_time = 0;                  // simulated time per copy, s
   double collisions_per_ns = 0;                    // contacts per simulated nanosecond, all copies together
   std::vector<std::string> warnings;               // one sentence each, without "warning: "
-  RotationalTemperature rotation;                  // molecular mode: T_rot and the rotation scheme (its own text lines)
+  // Results that the figures cannot be trusted with (copies that stopped
+  // advancing): one sentence each, without "error: ".
+  std::vector<std::string> errors;
+  RotationalTemperature rotation;  // molecular mode: T_rot and the rotation scheme (its own text lines)
 };
 
 // K = fix(threadc) copies, S = fix(ttotal) steps; reads DATA_atomsr,
@@ -193,7 +196,7 @@ std::string burn_in_text(const PhysicalSummary& summary);
 std::string format_summary_text(const PhysicalSummary& summary);
 // One JSON object on one line, ending in a newline: the figures (NaN and
 // infinities as null), "constant_field", "charge_source", "burn_in",
-// "warnings", with a precision target "precision_of" (the cross section it
+// "warnings", "errors", with a precision target "precision_of" (the cross section it
 // applies to) and, after the conserving rotation scheme, "rotation_scheme".
 std::string format_summary_json(const PhysicalSummary& summary);
 

@@ -30,6 +30,12 @@ std::string format_summary_json(const PhysicalSummary& s) {
   text += ", \"warnings\": [";
   for (std::size_t i = 0; i < s.warnings.size(); ++i) text += (i > 0 ? ", " : "") + json_string(s.warnings[i]);
   text += "]";
+  // Only when there are any: a sound run's summary is as it always was.
+  if (!s.errors.empty()) {
+    text += ", \"errors\": [";
+    for (std::size_t i = 0; i < s.errors.size(); ++i) text += (i > 0 ? ", " : "") + json_string(s.errors[i]);
+    text += "]";
+  }
   if (!std::isnan(s.precision_target))
     text += ", \"precision_of\": " + json_string(precision_figure_name(s.precision_figure));
   if (s.rotation.molecular && s.rotation.scheme != RotationScheme::written)

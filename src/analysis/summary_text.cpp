@@ -75,6 +75,7 @@ std::string format_summary_text(const PhysicalSummary& s) {
   if (!s.constant_field) text += "travelling-wave field: no mobility figures (they need a constant field)\n";
   for (const std::string& warning : s.warnings) text += "warning: " + warning + "\n";
   text += format_rotation_text(s.rotation);
+  for (const std::string& error : s.errors) text += "error: " + error + "\n";
   return text;
 }
 

@@ -20,7 +20,7 @@ std::string short_number(double x) {
   return buffer;
 }
 
-double flight_steps_of(double time_ns) { return std::ceil(time_ns * 1e-9 / kFlightStep - 1e-9); }
+double flight_steps_of(double time_ns, double step) { return std::ceil(time_ns * 1e-9 / step - 1e-9); }
 
 PreparedStudy prepare_study(const Structure& structure, const StudyOptions& options) {
   PreparedStudy out;

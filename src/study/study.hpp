@@ -37,7 +37,9 @@ struct StudyOptions {
   std::optional<double> field;          // V/m; excludes reduced_field
   IonModel model = IonModel::trajectory;
   std::optional<double> charge;  // total charge, e
-  long gas_count = 300;
+  // Gas molecules in the box; the default is kDefaultGasCount, or as many
+  // as the box needs to hold the ion's interaction sphere (docs/prepare.md).
+  std::optional<long> gas_count;
   long copies = 4;
   std::optional<long> steps;      // flight steps per copy
   std::optional<double> time_ns;  // or the simulated time per copy, ns
@@ -51,8 +53,11 @@ struct StudyOptions {
 // Without a field or reduced field, the study's field heats the ion by about
 // this share of the gas temperature or less (docs/prepare.md).
 inline constexpr double kDefaultFieldHeating = 0.005;
-inline constexpr long kDefaultSteps = 1000;
+inline constexpr long kDefaultGasCount = 300;
+inline constexpr long kDefaultSteps = 1000;   // of kFlightStep; a longer flight step keeps their time
 inline constexpr long kMaxSteps = 100000000;  // flight steps per copy
+// The flight step; the trajectory method lengthens it for an ion whose
+// encounters would not fit in it (docs/prepare.md).
 inline constexpr double kFlightStep = 1e-10;  // s
 
 struct PreparedStudy {

@@ -50,14 +50,13 @@ std::string study_description(const Structure& structure, const StudyOptions& op
   };
   d += "Gas: " + gas_text(v.s1);
   if (mixture) {
-    d += " with " + std::to_string(v.gases.second_count) + " of the " + std::to_string(options.gas_count) +
-         " molecules " + gas_text(v.s2) + " (mixture = 1, ninteger = " + std::to_string(v.gases.second_count) +
+    d += " with " + std::to_string(v.gases.second_count) + " of the " + std::to_string(v.gas_count) + " molecules " +
+         gas_text(v.s2) + " (mixture = 1, ninteger = " + std::to_string(v.gases.second_count) +
          ", m(1..ninteger) the second gas's mass)";
   }
   d += "; mg and dia from the preset of " + std::string(v.gases.first->name) + "; box of " +
-       std::to_string(options.gas_count) +
-       " molecules (few all 1, --gas-count); T = " + short_number(options.temperature) +
-       " K, p = " + short_number(options.pressure) +
+       std::to_string(v.gas_count) + " molecules (few all 1, " + v.gas_count_source +
+       "); T = " + short_number(options.temperature) + " K, p = " + short_number(options.pressure) +
        " Pa: number density n = p/(kB T) = " + short_number(v.number_density) +
        " m^-3 with kB = 1.38e-23 J/K (the "
        "simulation's constant), density = n * mean molecule mass = " +
@@ -78,8 +77,9 @@ std::string study_description(const Structure& structure, const StudyOptions& op
     d += "; firstfactorb, secondfactorb and Force_constb (" + short_number(v.s2.dipole) + ") the same for " +
          std::string(v.gases.second->name);
   d += ". practdist = " + short_number(v.practdist) + " A: " + v.practdist_source + "; enldom = 1. ";
-  d += "Time steps: timestep = 1e-10 s per flight step, ttotal = " + std::to_string(v.steps) + " steps (" +
-       v.steps_source + "); timestep2 = " + short_number(v.timestep2) + " s: " + v.length_source +
+  d += "Time steps: timestep = " + short_number(v.timestep) + " s per flight step" +
+       (v.timestep == kFlightStep ? "" : " (" + v.timestep_source + ")") + ", ttotal = " + std::to_string(v.steps) +
+       " steps (" + v.steps_source + "); timestep2 = " + short_number(v.timestep2) + " s: " + v.length_source +
        " crossed in 30 steps at the fast relative speed 4 sqrt(kB T/mu) = " + short_number(v.v_fast) +
        " m/s, rounded down to 1-2-5; t_step_multi = 50 timestep2 = " + short_number(v.t_step_multi) +
        " s; t_finalb = " + short_number(v.t_finalb) +

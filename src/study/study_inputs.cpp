@@ -38,7 +38,7 @@ MatrixValue atom_table(const StudyValues& v) {
 OwnedParameters assemble_study_inputs(const StudyOptions& options, const StudyValues& v) {
   const GasPreset* gas1 = v.gases.first;
   const bool mixture = v.gases.second != nullptr;
-  const long N = options.gas_count;
+  const long N = v.gas_count;
   OwnedParameters p = copy_parameters(ParameterRecord{});
   const double copies = static_cast<double>(options.copies);
   set_scalar_input(p, "caller", v.molecular ? 1 : 0);
@@ -94,7 +94,7 @@ OwnedParameters assemble_study_inputs(const StudyOptions& options, const StudyVa
   set_scalar_input(p, "totaltime", 1);
   set_scalar_input(p, "frequency", 0);
   set_scalar_input(p, "wavelength", 1);
-  set_scalar_input(p, "timestep", kFlightStep);
+  set_scalar_input(p, "timestep", v.timestep);
   set_scalar_input(p, "timestep2", v.timestep2);
   set_scalar_input(p, "to_surface", 1);
   set_scalar_input(p, "velpotincrease", 1);

@@ -27,9 +27,9 @@ StudyGases check_study_options(const Structure& structure, const StudyOptions& o
   if (options.reduced_field && options.field) refuse_study("give either --reduced-field or --field, not both");
   if (options.reduced_field) require_positive("--reduced-field", *options.reduced_field, "townsend");
   if (options.field) require_positive("--field", *options.field, "V/m");
-  if (options.gas_count < 1 || options.gas_count > kMaxGasMolecules) {
+  if (options.gas_count && (*options.gas_count < 1 || *options.gas_count > kMaxGasMolecules)) {
     refuse_study("option --gas-count must lie between 1 and " + std::to_string(kMaxGasMolecules) + " (it is " +
-                 std::to_string(options.gas_count) + ")");
+                 std::to_string(*options.gas_count) + ")");
   }
   if (options.copies < 1 || options.copies > kMaxCopies) {
     refuse_study("option --copies must lie between 1 and " + std::to_string(kMaxCopies) + " (it is " +
@@ -44,10 +44,11 @@ StudyGases check_study_options(const Structure& structure, const StudyOptions& o
     require_positive("--time", *options.time_ns, "nanoseconds");
     // Checked before the count becomes an integer: a cast of a double out of
     // range has no defined result.
-    if (flight_steps_of(*options.time_ns) > static_cast<double>(kMaxSteps)) {
+    if (flight_steps_of(*options.time_ns, kFlightStep) > static_cast<double>(kMaxSteps)) {
       refuse_study("option --time " + short_number(*options.time_ns) + " ns needs " +
-                   short_number(flight_steps_of(*options.time_ns)) + " flight steps of 1e-10 s, more than the " +
-                   std::to_string(kMaxSteps) + " that --steps allows; give a shorter --time");
+                   short_number(flight_steps_of(*options.time_ns, kFlightStep)) + " flight steps of " +
+                   short_number(kFlightStep) + " s, more than the " + std::to_string(kMaxSteps) +
+                   " that --steps allows; give a shorter --time");
     }
   }
   if (!std::isfinite(options.seed)) refuse_study("option --seed must be finite");
@@ -66,12 +67,7 @@ StudyGases check_study_options(const Structure& structure, const StudyOptions& o
       refuse_study("the fraction in option --mixture must lie strictly between 0 and 1 (it is " +
                    short_number(options.second_fraction) + ")");
     }
-    gases.second_count = std::lround(options.second_fraction * static_cast<double>(options.gas_count));
-    if (gases.second_count < 1 || gases.second_count >= options.gas_count) {
-      refuse_study("option --mixture: a fraction of " + short_number(options.second_fraction) + " of " +
-                   std::to_string(options.gas_count) +
-                   " molecules leaves no molecule of one gas; change it or --gas-count");
-    }
+    // Its molecules are counted once the box is (derive_scales).
   }
   if (structure.atoms.empty()) refuse_study(structure.source + ": no atoms");
   return gases;

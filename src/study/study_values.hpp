@@ -17,14 +17,14 @@ namespace quorvant::study {
 // A number in at most six significant digits, for messages and the description.
 std::string short_number(double x);
 
-// A simulated time in flight steps, rounded up.
-double flight_steps_of(double time_ns);
+// A simulated time in flight steps of `step` s, rounded up.
+double flight_steps_of(double time_ns, double step);
 
 // The gases the options name, the molecules of the second one.
 struct StudyGases {
   const GasPreset* first = nullptr;
   const GasPreset* second = nullptr;  // nullptr: one gas species
-  long second_count = 0;
+  long second_count = 0;              // set with the box (derive_scales)
 };
 
 // Refuses options that make no study; returns the gases.
@@ -64,6 +64,8 @@ struct StudyValues {
   double E_0 = 0;             // V/m, |z| field
   std::string field_source;   // where the field comes from
   double gas_radius = 0;      // A
+  long gas_count = 0;         // molecules in the box
+  std::string gas_count_source;
   // Lengths and times.
   double extent = 0, contact = 0;  // A
   double practdist = 0;            // A
@@ -71,6 +73,8 @@ struct StudyValues {
   double v_fast = 0, v_slow = 0, v_mean = 0;  // m/s
   std::string length_source;
   double timestep2 = 0, t_step_multi = 0, t_finalb = 0, multmax = 0, maxvel = 0;
+  double timestep = 0;  // the flight step, s
+  std::string timestep_source;
   long steps = 0;
   std::string steps_source;
 };

@@ -28,7 +28,7 @@ for name = without_encounter_names (fieldnames (expected)).'
   got = s.(name{1});
   if (any (strcmp (name{1}, {"charge_source", "burn_in_rule"})))
     assert (got, want, name{1});
-  elseif (strcmp (name{1}, "warnings"))
+  elseif (any (strcmp (name{1}, {"warnings", "errors"})))
     if (isempty (want))
       want = cell (1, 0);
     end

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -271,6 +272,81 @@ TEST(PrepareStudy, FieldIsScaledByTheChargeState) {
   }
 }
 
+// A C/H cluster of `atoms` atoms (every third a carbon) on a cubic lattice of
+// `spacing` A, the lattice points nearest the origin, without charges.
+std::string cluster_xyz(int atoms, double spacing) {
+  struct Point {
+    int x, y, z;
+    int r2() const { return x * x + y * y + z * z; }
+  };
+  std::vector<Point> points;
+  const int reach = static_cast<int>(std::ceil(std::cbrt(atoms))) + 1;
+  for (int x = -reach; x <= reach; ++x)
+    for (int y = -reach; y <= reach; ++y)
+      for (int z = -reach; z <= reach; ++z) points.push_back({x, y, z});
+  std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.r2() < b.r2(); });
+  std::string xyz = std::to_string(atoms) + "\ncluster\n";
+  for (int i = 0; i < atoms; ++i) {
+    const Point& p = points[static_cast<std::size_t>(i)];
+    xyz += std::string(i % 3 == 0 ? "C " : "H ") + std::to_string(p.x * spacing) + " " + std::to_string(p.y * spacing) +
+           " " + std::to_string(p.z * spacing) + "\n";
+  }
+  return xyz;
+}
+
+// The trajectory method's lengths and times hold together at every ion size:
+// the box holds the interaction sphere (edge L at least 4 practdist), the
+// sphere holds the ion's contact distance r_c at least twice (the rule's
+// 1000^(1/5) r_c unless the largest box cannot hold that), t_finalb lets a
+// slow molecule cross the sphere, the flight step holds 2 t_finalb, and the
+// default simulated time stays 100 ns. Small ions keep the flight step of
+// 1e-10 s and the 300 molecules.
+TEST(PrepareStudy, LengthsAndTimesFitTogetherAtEveryIonSize) {
+  struct Case {
+    int atoms;
+    double spacing;  // A
+    const char* gas;
+  } cases[] = {{5, 1.5, "He"},   {20, 1.5, "He"},   {50, 1.5, "He"},   {100, 1.5, "He"},  {200, 1.5, "He"},
+               {500, 1.5, "He"}, {1000, 1.5, "He"}, {2000, 1.5, "He"}, {5000, 1.5, "He"}, {5, 1.5, "N2"},
+               {200, 1.5, "N2"}, {5000, 1.5, "N2"}, {300, 3.0, "He"},  {5000, 3.5, "He"}, {5000, 3.5, "N2"}};
+  const double n = 101325 / (1.38e-23 * 300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.atoms) + " atoms " + std::to_string(c.spacing) + " A apart in " + c.gas);
+    StudyOptions options;
+    options.gas = c.gas;
+    options.charge = 1;
+    const ParameterRecord& p = prepare_text(cluster_xyz(c.atoms, c.spacing), options).inputs.record;
+    const double gas_radius = std::string(c.gas) == "He" ? 1.3 : 1.82;
+    double extent = 0;
+    for (int i = 1; i <= c.atoms; ++i) {
+      const double x = p.DATA_atomsr.at(i, 1), y = p.DATA_atomsr.at(i, 2), z = p.DATA_atomsr.at(i, 3);
+      extent = std::fmax(extent, std::sqrt(x * x + y * y + z * z) + p.DATA_atomsr.at(i, 4));
+    }
+    const double r_c = extent + gas_radius;  // A
+    const auto molecules = p.few.numel();
+    EXPECT_EQ(p.m.numel(), molecules);
+    EXPECT_GE(molecules, 300);
+    EXPECT_LE(molecules, kMaxGasMolecules);
+    const double edge = std::cbrt(static_cast<double>(molecules) / n / 3);  // m
+    EXPECT_GE(edge, 4 * p.practdist * 1e-10) << p.practdist;
+    EXPECT_GE(p.practdist, 2 * r_c);
+    if (molecules < kMaxGasMolecules) {
+      EXPECT_GE(p.practdist, r_c * std::pow(1000.0, 0.2) - 1e-9);
+    }
+    const double mu = p.m_w * p.mg / (p.m_w + p.mg);
+    const double slow = 0.25 * std::sqrt(1.38e-23 * 300 / mu);
+    EXPECT_GE(p.t_finalb * slow, 2 * p.practdist * 1e-10);
+    EXPECT_GE(p.timestep, 2 * p.t_finalb * (1 - 1e-12));
+    EXPECT_GE(p.timestep, 1e-10);
+    EXPECT_NEAR(p.ttotal * p.timestep, 100e-9, p.timestep);
+    if (c.atoms == 5) {
+      EXPECT_EQ(p.timestep, 1e-10);
+      EXPECT_EQ(p.ttotal, 1000);
+      EXPECT_EQ(molecules, 300);
+    }
+  }
+}
+
 TEST(PrepareStudy, RefusesImpossibleConditions) {
   struct Case {
     std::function<void(StudyOptions&)> change;
@@ -281,7 +357,8 @@ TEST(PrepareStudy, RefusesImpossibleConditions) {
       {[](StudyOptions& o) { o.reduced_field = NAN; }, "--reduced-field must be a positive"},
       {[](StudyOptions& o) { o.gas = "Ar"; }, "unknown gas 'Ar'"},
       {[](StudyOptions& o) { o.copies = 300; }, "--copies must lie between 1 and 256"},
-      {[](StudyOptions& o) { o.gas_count = 5; }, "raise --gas-count"},
+      {[](StudyOptions& o) { o.gas_count = 5; },
+       "raise --gas-count to at least 12 or give a --practdist of at most 10.2 A"},
       {[](StudyOptions& o) { o.steps = kMaxSteps + 1; }, "--steps must lie between 1 and 100000000"},
       // Far beyond what a step count can hold: refused, not cast.
       {[](StudyOptions& o) { o.time_ns = 1e20; }, "option --time 1e+20 ns needs 1e+21 flight steps"},
