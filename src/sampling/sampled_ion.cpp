@@ -29,8 +29,8 @@ void require_positive(double value, const char* name, const char* what) {
 
 }  // namespace
 
-SampledIon sampled_ion_from(const ParameterRecord& params, RotationScheme rotation, bool rotates,
-                            EncounterSteps steps) {
+SampledIon sampled_ion_from(const ParameterRecord& params, RotationScheme rotation, bool rotates, EncounterSteps steps,
+                            GasModel gas) {
   if (!is_molecular(params))
     throw std::invalid_argument(
         "the sampled encounters need a molecular ion (input 'caller' 1); this study flies the ion as one sphere");
@@ -80,6 +80,20 @@ SampledIon sampled_ion_from(const ParameterRecord& params, RotationScheme rotati
   ion.rotation = rotation;
   ion.rotates = rotates;
   ion.steps = steps;
+  ion.gas_model = gas;
+  if (gas == GasModel::two_site_nitrogen) {
+    const double nitrogen_mass = 2 * kNitrogenAtomMass * kAtomicMassUnit;
+    if (std::fabs(params.mg / nitrogen_mass - 1) > 1e-3)
+      throw std::invalid_argument("the two-site nitrogen model needs a study in nitrogen; input 'mg' is " +
+                                  number_text(params.mg) + " kg, not N2's " + number_text(nitrogen_mass) + " kg");
+    ion.nitrogen.A = params.firstfactor;
+    ion.nitrogen.B = params.secondfactor;
+    ion.nitrogen.charges = params.charge_value;
+    ion.nitrogen.mass = params.mg;
+    ion.nitrogen.dipole =
+        (kNitrogenPolarisability * 1e-30) * (kElementaryCharge * kElementaryCharge) * kCoulombConstant / params.mg;
+    ion.gas_moment = nitrogen_moment_of_inertia();
+  }
   return ion;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "collision/force_field.hpp"
+#include "collision/two_site_nitrogen.hpp"
 #include "motion/conserving_rotation.hpp"
 #include "quorvant/parameters.hpp"
 #include "quorvant/simulation_options.hpp"
@@ -22,6 +23,11 @@ namespace quorvant {
 // where they are weak, up to kLongestStep times it (encounter_flight.cpp
 // gives the rule).
 enum class EncounterSteps { fixed, adaptive };
+
+// The gas molecule: the study's own (one centre, its force field), or
+// nitrogen as two N sites with its quadrupole (collision/two_site_nitrogen.hpp),
+// which turns through the encounter as a rigid linear rotor.
+enum class GasModel { one_site, two_site_nitrogen };
 inline constexpr double kStepShare = 0.02;
 inline constexpr double kStiffnessShare = 1e-3;
 inline constexpr double kLongestStep = 50;
@@ -44,6 +50,9 @@ struct SampledIon {
   RotationScheme rotation = RotationScheme::conserving;
   bool rotates = true;  // false: the orientation stays as drawn (a fixed ion)
   EncounterSteps steps = EncounterSteps::adaptive;
+  GasModel gas_model = GasModel::one_site;
+  TwoSiteCoefficients nitrogen{};  // with the two-site model: the study's LJ values on each site
+  double gas_moment = 0;           // its moment of inertia, kg m^2
 
   std::int64_t nat() const { return static_cast<std::int64_t>(atoms_body.size() / 3); }
 };
@@ -53,7 +62,9 @@ struct SampledIon {
 // molecular ion of the trajectory method, a gas mixture, or a temperature,
 // masses, sphere or step that are not positive finite numbers. params must
 // outlive the record (the charges are a view of its arrays).
+// With the two-site model the study's gas must be nitrogen (its mass); the
+// study's Lennard-Jones coefficients are taken as those of one N site.
 SampledIon sampled_ion_from(const ParameterRecord& params, RotationScheme rotation, bool rotates = true,
-                            EncounterSteps steps = EncounterSteps::adaptive);
+                            EncounterSteps steps = EncounterSteps::adaptive, GasModel gas = GasModel::one_site);
 
 }  // namespace quorvant

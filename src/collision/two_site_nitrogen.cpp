@@ -1,0 +1,108 @@
+// The two-site nitrogen molecule against the ion's atoms.
+
+#include "collision/two_site_nitrogen.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "motion/rotation.hpp"
+#include "numerics/constants.hpp"
+
+namespace quorvant {
+namespace {
+
+double value_at(const ArrayView& v, std::size_t j) { return v.numel() == 1 ? v.data[0] : v.data[j]; }
+
+}  // namespace
+
+double nitrogen_moment_of_inertia() {
+  const double half = kNitrogenBond / 2;
+  return 2 * (kNitrogenAtomMass * kAtomicMassUnit) * (half * half);
+}
+
+void evaluate_two_site(const std::vector<double>& atoms_space, const Vec3& x_ion, const Vec3& x, const Vec3& n,
+                       const TwoSiteCoefficients& c, TwoSiteForces& out) {
+  const std::size_t nat = atoms_space.size() / 3;
+  const double half = kNitrogenBond / 2;
+  const Vec3 arm{half * n[0], half * n[1], half * n[2]};
+  const Vec3 sites[2] = {{x[0] + arm[0], x[1] + arm[1], x[2] + arm[2]}, {x[0] - arm[0], x[1] - arm[1], x[2] - arm[2]}};
+  const double coulomb = kCoulombConstant * (kElementaryCharge * kElementaryCharge);  // J m per e^2
+  out.on_atoms.assign(3 * nat, 0.0);
+  out.force = Vec3{};
+  out.torque = Vec3{};
+  out.torque_on_ion = Vec3{};
+  out.potential = 0;
+  double nearest_sq = INFINITY;
+  Vec3 site_force[2]{};
+  Vec3 field{};  // sum of q_j (x - P_j) / r^3 at the centre, e / m^2
+  Vec3 centre_force{};
+  for (std::size_t j = 0; j < nat; ++j) {
+    const Vec3 P{atoms_space[3 * j] + x_ion[0], atoms_space[3 * j + 1] + x_ion[1], atoms_space[3 * j + 2] + x_ion[2]};
+    const double q = value_at(c.charges, j);
+    const double A = value_at(c.A, j), B = value_at(c.B, j);
+    Vec3 on_atom{};
+    for (int s = 0; s < 2; ++s) {
+      const Vec3 d{sites[s][0] - P[0], sites[s][1] - P[1], sites[s][2] - P[2]};  // atom to site
+      const double r2 = dot(d, d);
+      nearest_sq = std::min(nearest_sq, r2);
+      const double inv2 = 1 / r2;
+      const double u = (inv2 * inv2) * inv2;
+      // Lennard-Jones: U = B r^-12 / 12 - A r^-6 / 6; the force on the site is -U'(r) d / r.
+      const double lj = (B * u - A) * u * inv2;
+      const double qq = coulomb * q * kNitrogenSiteCharge;
+      const double inv = std::sqrt(inv2);
+      const double coul = qq * inv * inv2;
+      out.potential += (B * u * u) / 12 - (A * u) / 6 + qq * inv;
+      for (int k = 0; k < 3; ++k) {
+        const double f = (lj + coul) * d[k];
+        site_force[s][k] += f;
+        on_atom[k] -= f;
+      }
+    }
+    // The centre: its charge, and the field for the induced dipole.
+    const Vec3 d{x[0] - P[0], x[1] - P[1], x[2] - P[2]};
+    const double inv2 = 1 / dot(d, d);
+    const double inv = std::sqrt(inv2);
+    const double qq = coulomb * q * kNitrogenCentreCharge;
+    out.potential += qq * inv;
+    for (int k = 0; k < 3; ++k) {
+      const double f = qq * inv * inv2 * d[k];
+      centre_force[k] += f;
+      on_atom[k] -= f;
+      field[k] += q * inv * inv2 * d[k];
+    }
+    for (int k = 0; k < 3; ++k) out.on_atoms[3 * j + k] = on_atom[k];
+  }
+  // The induced dipole: U = -(m kappa / 2) |G|^2 with G the field sum above;
+  // its force on the centre is m kappa (grad G) G, and on atom j the reverse
+  // of its own share.
+  const double strength = c.mass * c.dipole;
+  out.potential -= 0.5 * strength * dot(field, field);
+  for (std::size_t j = 0; j < nat; ++j) {
+    const Vec3 P{atoms_space[3 * j] + x_ion[0], atoms_space[3 * j + 1] + x_ion[1], atoms_space[3 * j + 2] + x_ion[2]};
+    const double q = value_at(c.charges, j);
+    const Vec3 d{x[0] - P[0], x[1] - P[1], x[2] - P[2]};
+    const double inv2 = 1 / dot(d, d);
+    const double inv3 = std::sqrt(inv2) * inv2;
+    // grad_x of q d / r^3 applied to G: q (G / r^3 - 3 d (d.G) / r^5).
+    const double dg = dot(d, field);
+    Vec3 f;
+    for (int k = 0; k < 3; ++k) f[k] = strength * q * (field[k] * inv3 - 3 * d[k] * dg * inv3 * inv2);
+    for (int k = 0; k < 3; ++k) {
+      centre_force[k] += f[k];
+      out.on_atoms[3 * j + k] -= f[k];
+    }
+  }
+  out.nearest = std::sqrt(nearest_sq);
+  for (int k = 0; k < 3; ++k) out.force[k] = (site_force[0][k] + site_force[1][k]) + centre_force[k];
+  out.torque = cross(arm, Vec3{site_force[0][0] - site_force[1][0], site_force[0][1] - site_force[1][1],
+                               site_force[0][2] - site_force[1][2]});
+  for (std::size_t j = 0; j < nat; ++j) {
+    const Vec3 r{atoms_space[3 * j], atoms_space[3 * j + 1], atoms_space[3 * j + 2]};
+    const Vec3 f{out.on_atoms[3 * j], out.on_atoms[3 * j + 1], out.on_atoms[3 * j + 2]};
+    const Vec3 t = cross(r, f);
+    for (int k = 0; k < 3; ++k) out.torque_on_ion[k] += t[k];
+  }
+}
+
+}  // namespace quorvant

@@ -1,0 +1,50 @@
+#pragma once
+// Nitrogen as a rigid linear molecule of two N sites: the Lennard-Jones term
+// of every ion atom on each site, the charges of its quadrupole (one on each
+// N site, the balancing charge at the centre) against the ion's partial
+// charges, and the ion-induced dipole at the centre. docs/sampled_encounters.md
+// gives the model's constants and their source.
+
+#include <cstdint>
+#include <vector>
+
+#include "quorvant/types.hpp"
+
+namespace quorvant {
+
+inline constexpr double kNitrogenBond = 1.0976e-10;       // m, N-N distance
+inline constexpr double kNitrogenSiteCharge = -0.4825;    // e, on each N site
+inline constexpr double kNitrogenCentreCharge = 0.965;    // e, at the centre
+inline constexpr double kNitrogenPolarisability = 1.710;  // A^3, of the two-site model
+inline constexpr double kNitrogenAtomMass = 14.0067;      // u
+
+// The molecule's moment of inertia about an axis through its centre
+// perpendicular to the bond, kg m^2.
+double nitrogen_moment_of_inertia();
+
+// The ion-side inputs of the evaluation, per atom (length 1: one value for
+// every atom): Lennard-Jones coefficients of an ion atom on one N site (A for
+// r^-8, B for r^-14 in the force, as the one-site force field takes them),
+// the atoms' charges (e), and the dipole constant alpha e^2 / (4 pi eps0 m)
+// of the whole molecule (m its mass).
+struct TwoSiteCoefficients {
+  ArrayView A, B, charges;
+  double dipole = 0;
+  double mass = 0;  // kg, of the molecule
+};
+
+struct TwoSiteForces {
+  Vec3 force{};                  // on the molecule's centre of mass, N
+  Vec3 torque{};                 // on the molecule about its centre, N m
+  Vec3 torque_on_ion{};          // on the ion about its centre of mass, N m
+  double potential = 0;          // J
+  double nearest = 0;            // m, the distance of the nearest N site to the nearest atom
+  std::vector<double> on_atoms;  // 3 x nat scratch: the force on each ion atom
+};
+
+// Forces with the ion's atoms at offsets atoms_space (3 x nat, m) from its
+// centre of mass x_ion, the molecule's centre at x and its unit bond axis n.
+void evaluate_two_site(const std::vector<double>& atoms_space, const Vec3& x_ion, const Vec3& x, const Vec3& n,
+                       const TwoSiteCoefficients& c, TwoSiteForces& out);
+
+}  // namespace quorvant
