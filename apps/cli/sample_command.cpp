@@ -67,7 +67,9 @@ CLI::App* add_sample_command(CLI::App& app, SampleOptions& options) {
       ->add_option("--gas-model", options.gas_model,
                    "The gas molecule, " + choice_list(gas_model_names()) +
                        ": one-site is the study's own force field, two-site is nitrogen as two N sites with its "
-                       "quadrupole, the study's Lennard-Jones values on each site (for a study in N2)")
+                       "quadrupole, the study's Lennard-Jones values on each site (for a study in N2); two-site-mean "
+                       "holds it in "
+                       "three perpendicular orientations and averages them, as fixed-ion calculations of the field do")
       ->check(choice_check(gas_model_names(), gas_model_from_name))
       ->capture_default_str();
   sample->add_option("--summary", options.summary, "Form of the summary on stdout: text, json or none")

@@ -105,4 +105,36 @@ void evaluate_two_site(const std::vector<double>& atoms_space, const Vec3& x_ion
   }
 }
 
+void evaluate_two_site_mean(const std::vector<double>& atoms_space, const Vec3& x_ion, const Vec3& x,
+                            const TwoSiteCoefficients& c, TwoSiteForces& out, TwoSiteForces (&scratch)[3]) {
+  const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  double lowest = INFINITY;
+  for (int k = 0; k < 3; ++k) {
+    evaluate_two_site(atoms_space, x_ion, x, axes[k], c, scratch[k]);
+    lowest = std::min(lowest, scratch[k].potential);
+  }
+  double weights[3], total = 0;
+  for (int k = 0; k < 3; ++k) {
+    weights[k] = std::exp(-(scratch[k].potential - lowest) / (kBoltzmann * kMeanOrientationTemperature));
+    total += weights[k];
+  }
+  const std::size_t n3 = atoms_space.size();
+  out.on_atoms.assign(n3, 0.0);
+  out.force = Vec3{};
+  out.torque = Vec3{};
+  out.torque_on_ion = Vec3{};
+  out.potential = 0;
+  out.nearest = INFINITY;
+  for (int k = 0; k < 3; ++k) {
+    const double w = weights[k] / total;
+    out.potential += w * scratch[k].potential;
+    out.nearest = std::min(out.nearest, scratch[k].nearest);
+    for (int i = 0; i < 3; ++i) {
+      out.force[i] += w * scratch[k].force[i];
+      out.torque_on_ion[i] += w * scratch[k].torque_on_ion[i];
+    }
+    for (std::size_t j = 0; j < n3; ++j) out.on_atoms[j] += w * scratch[k].on_atoms[j];
+  }
+}
+
 }  // namespace quorvant

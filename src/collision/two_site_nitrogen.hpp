@@ -47,4 +47,13 @@ struct TwoSiteForces {
 void evaluate_two_site(const std::vector<double>& atoms_space, const Vec3& x_ion, const Vec3& x, const Vec3& n,
                        const TwoSiteCoefficients& c, TwoSiteForces& out);
 
+// The orientation-averaged variant that fixed-ion trajectory calculations of
+// the field use: the molecule held along x, y and z in turn, the three
+// potentials, forces and reactions on the atoms averaged with the weights
+// exp(-(U_k - U_min) / (kB kMeanOrientationTemperature)). The molecule then
+// has no torque of its own. scratch holds the three evaluations.
+inline constexpr double kMeanOrientationTemperature = 500;  // K
+void evaluate_two_site_mean(const std::vector<double>& atoms_space, const Vec3& x_ion, const Vec3& x,
+                            const TwoSiteCoefficients& c, TwoSiteForces& out, TwoSiteForces (&scratch)[3]);
+
 }  // namespace quorvant

@@ -73,7 +73,7 @@ EncounterStart draw_start(const Stratum& st, const SampledIon& ion) {
   const Vec3 body = mat3_times(ion.axes.axes, principal);
   start.ang_mom = to_space(start.orientation, body);
 
-  if (ion.gas_model == GasModel::two_site_nitrogen) {
+  if (ion.gas_model != GasModel::one_site) {
     // An isotropic bond axis, and a thermal angular momentum about the two
     // axes perpendicular to it (normal, variance kB T I each).
     Vec3 n{draw_normal(), draw_normal(), draw_normal()};

@@ -50,6 +50,7 @@ struct EncounterScratch {
   ForceTerms forces;
   ForceWork work;
   TwoSiteForces two_site;
+  TwoSiteForces orientations[3];
 };
 
 EncounterOutcome fly_encounter(const SampledIon& ion, const EncounterStart& start, EncounterScratch& scratch);

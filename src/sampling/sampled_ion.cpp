@@ -81,7 +81,7 @@ SampledIon sampled_ion_from(const ParameterRecord& params, RotationScheme rotati
   ion.rotates = rotates;
   ion.steps = steps;
   ion.gas_model = gas;
-  if (gas == GasModel::two_site_nitrogen) {
+  if (gas != GasModel::one_site) {
     const double nitrogen_mass = 2 * kNitrogenAtomMass * kAtomicMassUnit;
     if (std::fabs(params.mg / nitrogen_mass - 1) > 1e-3)
       throw std::invalid_argument("the two-site nitrogen model needs a study in nitrogen; input 'mg' is " +

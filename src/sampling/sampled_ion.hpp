@@ -27,7 +27,11 @@ enum class EncounterSteps { fixed, adaptive };
 // The gas molecule: the study's own (one centre, its force field), or
 // nitrogen as two N sites with its quadrupole (collision/two_site_nitrogen.hpp),
 // which turns through the encounter as a rigid linear rotor.
-enum class GasModel { one_site, two_site_nitrogen };
+// two_site_nitrogen_mean: the same molecule held in three perpendicular
+// orientations and their forces averaged (evaluate_two_site_mean), the
+// convention of fixed-ion trajectory calculations of the field, for
+// comparison with them.
+enum class GasModel { one_site, two_site_nitrogen, two_site_nitrogen_mean };
 inline constexpr double kStepShare = 0.02;
 inline constexpr double kStiffnessShare = 1e-3;
 inline constexpr double kLongestStep = 50;

@@ -47,16 +47,26 @@ std::span<const char* const> encounter_steps_names() {
   return names;
 }
 
-const char* gas_model_name(GasModel model) { return model == GasModel::two_site_nitrogen ? "two-site" : "one-site"; }
+const char* gas_model_name(GasModel model) {
+  switch (model) {
+    case GasModel::two_site_nitrogen:
+      return "two-site";
+    case GasModel::two_site_nitrogen_mean:
+      return "two-site-mean";
+    case GasModel::one_site:
+      break;
+  }
+  return "one-site";
+}
 
 std::optional<GasModel> gas_model_from_name(std::string_view name) {
-  if (name == "one-site") return GasModel::one_site;
-  if (name == "two-site") return GasModel::two_site_nitrogen;
+  for (const GasModel model : {GasModel::one_site, GasModel::two_site_nitrogen, GasModel::two_site_nitrogen_mean})
+    if (name == gas_model_name(model)) return model;
   return std::nullopt;
 }
 
 std::span<const char* const> gas_model_names() {
-  static constexpr const char* names[] = {"one-site", "two-site"};
+  static constexpr const char* names[] = {"one-site", "two-site", "two-site-mean"};
   return names;
 }
 

@@ -78,7 +78,15 @@ EncounterOutcome fly_two_site_encounter(const SampledIon& ion, const EncounterSt
   const Vec3 g_in = relative_velocity(v_p, v_ion);
   const Vec3 v_entry = v_p;
 
-  evaluate_two_site(s.atoms_space, x_ion, x_p, axis, ion.nitrogen, s.two_site);
+  const bool mean = ion.gas_model == GasModel::two_site_nitrogen_mean;
+  if (mean) gas_L = Vec3{};  // a molecule of no orientation of its own has no rotation
+  auto evaluate = [&] {
+    if (mean)
+      evaluate_two_site_mean(s.atoms_space, x_ion, x_p, ion.nitrogen, s.two_site, s.orientations);
+    else
+      evaluate_two_site(s.atoms_space, x_ion, x_p, axis, ion.nitrogen, s.two_site);
+  };
+  evaluate();
   EncounterOutcome out;
   out.energy_in = energy(ion, g_in, quat, ang_mom, gas_L, s.two_site.potential);
   double stiffness = 0;
@@ -118,9 +126,9 @@ EncounterOutcome fly_two_site_encounter(const SampledIon& ion, const EncounterSt
       v_p[c] = v_p[c] + (a_p[c] * dt) * 0.5;
       x_p[c] = x_p[c] + v_p[c] * dt;
     }
-    axis = turn_rotor(axis, gas_L, ion.gas_moment, dt);
+    if (!mean) axis = turn_rotor(axis, gas_L, ion.gas_moment, dt);
 
-    evaluate_two_site(s.atoms_space, x_ion, x_p, axis, ion.nitrogen, s.two_site);
+    evaluate();
     const TwoSiteForces& g = s.two_site;
     const Vec3 a_p_new = scaled(g.force, 1 / m);
     const Vec3 a_ion_new = scaled(g.force, -1 / M);
