@@ -15,6 +15,55 @@ double value_at(const ArrayView& v, std::size_t j) { return v.numel() == 1 ? v.d
 
 }  // namespace
 
+double orientation_averaged_sites(const PairLennardJones& site, double r) {
+  const double a = kNitrogenBond / 2;
+  const double s6 = std::pow(site.sigma, 6);
+  auto primitive = [&](double s) {
+    const double s4 = (s * s) * (s * s);
+    return 4 * site.epsilon * (s6 / (4 * s4) - (s6 * s6) / (10 * (s4 * s4 * (s * s))));
+  };
+  return (primitive(r + a) - primitive(r - a)) / (r * a);
+}
+
+PairLennardJones effective_single_centre(const PairLennardJones& site) {
+  // Golden-section search for the minimum between sigma and 3 sigma (the
+  // average is unimodal there).
+  const double phi = (std::sqrt(5.0) - 1) / 2;
+  double lo = site.sigma, hi = 3 * site.sigma;
+  double x1 = hi - phi * (hi - lo), x2 = lo + phi * (hi - lo);
+  double f1 = orientation_averaged_sites(site, x1), f2 = orientation_averaged_sites(site, x2);
+  for (int i = 0; i < 200 && (hi - lo) > 1e-9 * site.sigma; ++i) {
+    if (f1 < f2) {
+      hi = x2, x2 = x1, f2 = f1;
+      x1 = hi - phi * (hi - lo);
+      f1 = orientation_averaged_sites(site, x1);
+    } else {
+      lo = x1, x1 = x2, f1 = f2;
+      x2 = lo + phi * (hi - lo);
+      f2 = orientation_averaged_sites(site, x2);
+    }
+  }
+  const double r_min = (lo + hi) / 2;
+  return PairLennardJones{-orientation_averaged_sites(site, r_min), r_min / std::pow(2.0, 1.0 / 6)};
+}
+
+PairLennardJones site_of_effective(const PairLennardJones& effective) {
+  // The map is nearly a shift of sigma and a scaling of epsilon: a fixed
+  // point of site = site + (effective - effective_single_centre(site)),
+  // epsilon by ratio.
+  PairLennardJones site = effective;
+  for (int i = 0; i < 100; ++i) {
+    const PairLennardJones e = effective_single_centre(site);
+    const PairLennardJones next{site.epsilon * (effective.epsilon / e.epsilon),
+                                site.sigma + (effective.sigma - e.sigma)};
+    const bool settled = std::fabs(next.sigma - site.sigma) <= 1e-13 * effective.sigma &&
+                         std::fabs(next.epsilon - site.epsilon) <= 1e-13 * effective.epsilon;
+    site = next;
+    if (settled) break;
+  }
+  return site;
+}
+
 double nitrogen_moment_of_inertia() {
   const double half = kNitrogenBond / 2;
   return 2 * (kNitrogenAtomMass * kAtomicMassUnit) * (half * half);

@@ -18,6 +18,23 @@ inline constexpr double kNitrogenCentreCharge = 0.965;    // e, at the centre
 inline constexpr double kNitrogenPolarisability = 1.710;  // A^3, of the two-site model
 inline constexpr double kNitrogenAtomMass = 14.0067;      // u
 
+// A 12-6 Lennard-Jones pair, 4 epsilon ((sigma/r)^12 - (sigma/r)^6).
+struct PairLennardJones {
+  double epsilon = 0;  // J
+  double sigma = 0;    // m
+};
+
+// The single-centre pair that stands for the two N sites of a molecule
+// averaged over its orientations: the average over bond directions of the
+// two sites' terms,
+//   <V2>(r) = (F(r + a) - F(r - a)) / (r a),  F(s) = 4 eps (sigma^6 / (4 s^4) - sigma^12 / (10 s^10)),
+// a half the bond (F is the primitive of V(s) s), has its minimum -epsilon_eff
+// at r_m; sigma_eff = r_m / 2^(1/6). site_of_effective inverts it.
+PairLennardJones effective_single_centre(const PairLennardJones& site);
+PairLennardJones site_of_effective(const PairLennardJones& effective);
+// The orientation average itself, J.
+double orientation_averaged_sites(const PairLennardJones& site, double r);
+
 // The molecule's moment of inertia about an axis through its centre
 // perpendicular to the bond, kg m^2.
 double nitrogen_moment_of_inertia();

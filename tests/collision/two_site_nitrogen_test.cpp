@@ -124,5 +124,32 @@ TEST(TwoSiteNitrogen, OrientationAverageOfTheSitePotentialsIsTheHandWorkedOne) {
   }
 }
 
+TEST(TwoSiteNitrogen, EffectiveSingleCentreOfTheSiteTable) {
+  // The nitrogen site values of the table (epsilon J, sigma A) and, worked
+  // by hand from the orientation average, how much deeper its minimum is than
+  // the site curve's and how much farther out it lies (A).
+  struct Row {
+    const char* element;
+    double epsilon, sigma, deeper, farther;
+  };
+  const Row rows[] = {{"H", 2.52e-22, 1.8986, 1.189, 0.319},
+                      {"C", 5.73e-22, 3.2255, 1.591, 0.226},
+                      {"N", 5.27e-22, 3.5719, 1.650, 0.209},
+                      {"O", 4.33e-22, 3.0750, 1.561, 0.235}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.element);
+    const PairLennardJones site{row.epsilon, row.sigma * 1e-10};
+    const PairLennardJones effective = effective_single_centre(site);
+    EXPECT_NEAR(effective.epsilon / site.epsilon, row.deeper, 2e-3);
+    const double r_site = std::pow(2.0, 1.0 / 6) * site.sigma, r_effective = std::pow(2.0, 1.0 / 6) * effective.sigma;
+    EXPECT_NEAR((r_effective - r_site) * 1e10, row.farther, 2e-3);
+    // The effective pair's depth is the average's at its minimum.
+    EXPECT_NEAR(orientation_averaged_sites(site, r_effective) / -effective.epsilon, 1.0, 1e-12);
+    const PairLennardJones back = site_of_effective(effective);
+    EXPECT_NEAR(back.epsilon / site.epsilon, 1.0, 1e-7);  // the flat minimum is found to about 1e-8
+    EXPECT_NEAR(back.sigma / site.sigma, 1.0, 1e-7);
+  }
+}
+
 }  // namespace
 }  // namespace quorvant
