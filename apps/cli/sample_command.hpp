@@ -28,6 +28,7 @@ struct SampleOptions {
   bool fixed_orientation = false;
   std::string steps = "adaptive";
   std::string gas_model = "one-site";
+  bool no_quadrupole = false;
   std::string summary = "text";
   std::string output_path;
   bool quiet = false;

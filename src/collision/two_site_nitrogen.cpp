@@ -75,7 +75,8 @@ void evaluate_two_site(const std::vector<double>& atoms_space, const Vec3& x_ion
   const double half = kNitrogenBond / 2;
   const Vec3 arm{half * n[0], half * n[1], half * n[2]};
   const Vec3 sites[2] = {{x[0] + arm[0], x[1] + arm[1], x[2] + arm[2]}, {x[0] - arm[0], x[1] - arm[1], x[2] - arm[2]}};
-  const double coulomb = kCoulombConstant * (kElementaryCharge * kElementaryCharge);  // J m per e^2
+  const double coulomb =
+      c.quadrupole ? kCoulombConstant * (kElementaryCharge * kElementaryCharge) : 0.0;  // J m per e^2
   out.on_atoms.assign(3 * nat, 0.0);
   out.force = Vec3{};
   out.torque = Vec3{};

@@ -47,7 +47,8 @@ double nitrogen_moment_of_inertia();
 struct TwoSiteCoefficients {
   ArrayView A, B, charges;
   double dipole = 0;
-  double mass = 0;  // kg, of the molecule
+  double mass = 0;         // kg, of the molecule
+  bool quadrupole = true;  // false: the site and centre charges are left out (for comparison)
 };
 
 struct TwoSiteForces {

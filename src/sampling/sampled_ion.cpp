@@ -86,8 +86,23 @@ SampledIon sampled_ion_from(const ParameterRecord& params, RotationScheme rotati
     if (std::fabs(params.mg / nitrogen_mass - 1) > 1e-3)
       throw std::invalid_argument("the two-site nitrogen model needs a study in nitrogen; input 'mg' is " +
                                   number_text(params.mg) + " kg, not N2's " + number_text(nitrogen_mass) + " kg");
-    ion.nitrogen.A = params.firstfactor;
-    ion.nitrogen.B = params.secondfactor;
+    // A = 24 eps sigma^6, B = 48 eps sigma^12: sigma^6 = B / (2 A), eps = A^2 / (12 B).
+    const std::int64_t n = params.firstfactor.numel();
+    if (n != params.secondfactor.numel())
+      throw std::invalid_argument("inputs 'firstfactor' and 'secondfactor' must have the same length");
+    for (std::int64_t j = 0; j < n; ++j) {
+      const double A = params.firstfactor.data[j], B = params.secondfactor.data[j];
+      if (!(A > 0 && B > 0 && std::isfinite(A) && std::isfinite(B)))
+        throw std::invalid_argument("input 'firstfactor' or 'secondfactor' entry " + std::to_string(j + 1) +
+                                    " is no Lennard-Jones pair (both must be positive) for the two-site model");
+      const double sigma6 = B / (2 * A);
+      const PairLennardJones site = site_of_effective(PairLennardJones{(A * A) / (12 * B), std::pow(sigma6, 1.0 / 6)});
+      const double s6 = std::pow(site.sigma, 6);
+      ion.site_A.push_back(24 * site.epsilon * s6);
+      ion.site_B.push_back(48 * site.epsilon * (s6 * s6));
+    }
+    ion.nitrogen.A = ArrayView{ion.site_A.data(), n, 1};
+    ion.nitrogen.B = ArrayView{ion.site_B.data(), n, 1};
     ion.nitrogen.charges = params.charge_value;
     ion.nitrogen.mass = params.mg;
     ion.nitrogen.dipole =

@@ -55,10 +55,18 @@ struct SampledIon {
   bool rotates = true;  // false: the orientation stays as drawn (a fixed ion)
   EncounterSteps steps = EncounterSteps::adaptive;
   GasModel gas_model = GasModel::one_site;
-  TwoSiteCoefficients nitrogen{};  // with the two-site model: the study's LJ values on each site
-  double gas_moment = 0;           // its moment of inertia, kg m^2
+  TwoSiteCoefficients nitrogen{};      // with the two-site model: the N-site values behind the study's
+  std::vector<double> site_A, site_B;  // their storage, one per atom
+  double gas_moment = 0;               // its moment of inertia, kg m^2
 
   std::int64_t nat() const { return static_cast<std::int64_t>(atoms_body.size() / 3); }
+
+  // nitrogen views site_A and site_B: moved, never copied.
+  SampledIon() = default;
+  SampledIon(SampledIon&&) = default;
+  SampledIon& operator=(SampledIon&&) = default;
+  SampledIon(const SampledIon&) = delete;
+  SampledIon& operator=(const SampledIon&) = delete;
 };
 
 // The sampled encounters' view of a study. Throws std::invalid_argument,
@@ -67,7 +75,9 @@ struct SampledIon {
 // masses, sphere or step that are not positive finite numbers. params must
 // outlive the record (the charges are a view of its arrays).
 // With the two-site model the study's gas must be nitrogen (its mass); the
-// study's Lennard-Jones coefficients are taken as those of one N site.
+// study's Lennard-Jones coefficients are the effective single-centre pairs
+// `prepare` makes of the N-site values (collision/two_site_nitrogen.hpp),
+// and the site values are recovered from them.
 SampledIon sampled_ion_from(const ParameterRecord& params, RotationScheme rotation, bool rotates = true,
                             EncounterSteps steps = EncounterSteps::adaptive, GasModel gas = GasModel::one_site);
 

@@ -74,8 +74,9 @@ std::string sampled_summary_text(const SampledCrossSection& r) {
   std::string text;
   text += line("cross section from sampled encounters  %.4g +/- %.2g A^2 (standard error, %.2f%%)\n",
                r.cross_section / kSquareAngstrom, r.standard_error / kSquareAngstrom, 100 * r.relative_error);
-  text += line("  zero field, T %.2f K, interaction sphere R %.4g A, %s ion, %s gas, %s steps\n", r.temperature,
+  text += line("  zero field, T %.2f K, interaction sphere R %.4g A, %s ion, %s gas%s, %s steps\n", r.temperature,
                r.radius / kAngstrom, r.ion_rotates ? "rotating" : "fixed", gas_model_name(r.gas_model),
+               r.gas_model != GasModel::one_site && !r.quadrupole ? " without its quadrupole" : "",
                encounter_steps_name(r.stepping));
   text += line("  %lld trajectories in %d rounds (%s; target %.2f%%), %.3g integration steps\n",
                static_cast<long long>(r.trajectories), r.rounds, sampling_end_name(r.end), 100 * r.precision,
@@ -103,6 +104,7 @@ nlohmann::json sampled_summary_json(const SampledCrossSection& r) {
   j["ion"] = r.ion_rotates ? "rotating" : "fixed";
   j["steps"] = encounter_steps_name(r.stepping);
   j["gas_model"] = gas_model_name(r.gas_model);
+  j["quadrupole"] = r.quadrupole;
   j["trajectories"] = r.trajectories;
   j["budget_spent"] = r.budget_spent;
   j["rounds"] = r.rounds;
