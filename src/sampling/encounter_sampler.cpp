@@ -173,13 +173,18 @@ SampledCrossSection sample_cross_section(const ParameterRecord& params, const Sa
                                 std::to_string(kStrata * kPilotPerStratum) + " (" + std::to_string(kPilotPerStratum) +
                                 " in each of the " + std::to_string(kStrata) + " strata)");
   const std::uint64_t seed = seed_word(options.seed);
-  const SampledIon ion = sampled_ion_from(params, options.rotation, options.ion_rotates, options.steps);
+  // The frozen scheme is the fixed ion (ion_rotates false), whatever scheme
+  // would have turned it: exactly the fixed ion of the conserving default.
+  const bool frozen = options.rotation == RotationScheme::frozen;
+  const bool rotates = options.ion_rotates && !frozen;
+  const SampledIon ion =
+      sampled_ion_from(params, frozen ? RotationScheme::conserving : options.rotation, rotates, options.steps);
 
   SampledCrossSection result;
   result.radius = ion.radius;
   result.temperature = ion.temperature;
   result.precision = options.precision;
-  result.ion_rotates = options.ion_rotates;
+  result.ion_rotates = rotates;
   result.stepping = options.steps;
   for (int s = 0; s < kStrata; ++s) result.strata.push_back(StratumTally{stratum_of(s, ion.radius)});
   std::vector<std::vector<double>> values(kStrata);
