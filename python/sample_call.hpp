@@ -21,6 +21,7 @@ struct SampleRequest {
   std::optional<std::string> rotation;  // None: params' "rotation", else conserving
   bool fixed_orientation = false;
   std::string steps = "adaptive";
+  std::string gas_model = "one-site";
   std::int64_t max_trajectories = kDefaultMaxTrajectories;
 };
 

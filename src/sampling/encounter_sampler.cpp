@@ -177,8 +177,9 @@ SampledCrossSection sample_cross_section(const ParameterRecord& params, const Sa
   // would have turned it: exactly the fixed ion of the conserving default.
   const bool frozen = options.rotation == RotationScheme::frozen;
   const bool rotates = options.ion_rotates && !frozen;
-  const SampledIon ion =
-      sampled_ion_from(params, frozen ? RotationScheme::conserving : options.rotation, rotates, options.steps);
+  SampledIon ion = sampled_ion_from(params, frozen ? RotationScheme::conserving : options.rotation, rotates,
+                                    options.steps, options.gas_model);
+  ion.nitrogen.quadrupole = options.quadrupole;
 
   SampledCrossSection result;
   result.radius = ion.radius;
@@ -186,6 +187,8 @@ SampledCrossSection sample_cross_section(const ParameterRecord& params, const Sa
   result.precision = options.precision;
   result.ion_rotates = rotates;
   result.stepping = options.steps;
+  result.gas_model = options.gas_model;
+  result.quadrupole = options.gas_model != GasModel::one_site && options.quadrupole;
   for (int s = 0; s < kStrata; ++s) result.strata.push_back(StratumTally{stratum_of(s, ion.radius)});
   std::vector<std::vector<double>> values(kStrata);
   std::vector<std::int64_t> target(kStrata, kPilotPerStratum);
