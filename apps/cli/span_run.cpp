@@ -76,7 +76,8 @@ int run_span(const RunOptions& options, std::optional<ResultFormat> format, Owne
                    fix_count(inputs.record.threadc),
                    inputs_hash(inputs.record),
                    {},
-                   format_parameters(inputs)};
+                   format_parameters(inputs),
+                   rotation_choice(options, inputs).source};
   }
   RunDistribution* distribution = options.distribution;
   const bool root = distribution == nullptr || distribution->is_root();
