@@ -17,6 +17,7 @@
 #include "analysis/drift_statistics.hpp"
 #include "analysis/precision_figure.hpp"
 #include "analysis/rotational_temperature.hpp"
+#include "io/mat_result_writer.hpp"
 #include "numerics/constants.hpp"
 #include "quorvant/parameters.hpp"
 
@@ -69,38 +70,45 @@ struct PhysicalSummary {
   Estimate drift_velocity;                 // m/s, after the burn-in
   double module_drift_velocity = 0;        // mean of Particlevpar(k, 1), no burn-in, m/s
   bool constant_field = false;             // Twave != 1: the field-derived figures below are set
-  double field = kNotANumber;           // E_0 / |z|, the field on a charge z e that the simulated force stands for, V/m
-  double temperature = 0;               // T, K
-  double ion_mass = 0;                  // m_w, kg
-  double mean_gas_mass = 0;             // kg
-  double gas_number_density = 0;        // N, m^-3
-  double reduced_field = kNotANumber;   // E/N, Td
-  Estimate mobility;                    // K, m^2/(V s)
-  Estimate reduced_mobility;            // K0, cm^2/(V s)
-  double reduced_mass = 0;              // of m_w and mg, kg
-  Estimate cross_section;               // Mason-Schamp, angstrom^2
-  double relative_error = kNotANumber;  // of the cross section: the larger of its two standard errors over it
+  double field = kNotANumber;  // E_0 / |z|, the field on a charge z e that the simulated force stands for, V/m
+  // E_0 = 0 with a constant field: the mobility is the Einstein relation's,
+  // K = |z| e D / (kB T), from the diffusion coefficient D.
+  bool zero_field = false;
+  Estimate diffusion_coefficient;                // D from the mean-square displacement, m^2/s (zero field only)
+  std::int64_t diffusion_copies = 0;             // copies with a D (zero field only)
+  double temperature = 0;                        // T, K
+  double ion_mass = 0;                           // m_w, kg
+  double mean_gas_mass = 0;                      // kg
+  double gas_number_density = 0;                 // N, m^-3
+  double reduced_field = kNotANumber;            // E/N, Td
+  Estimate mobility;                             // K, m^2/(V s)
+  Estimate reduced_mobility;                     // K0, cm^2/(V s)
+  double reduced_mass = 0;                       // of m_w and mg, kg
+  Estimate cross_section;                        // Mason-Schamp, angstrom^2
+  double relative_error = kNotANumber;           // of the cross section: the larger of its two standard errors over it
+  double relative_standard_error = kNotANumber;  // of the cross section: its standard error over it (the +/-)
   double precision_target = kNotANumber;
   PrecisionFigure precision_figure = PrecisionFigure::drift;  // the cross section the target applies to
   // From the encounters (docs/summary.md), set when the run kept the
   // encounter record of every copy and step (NaN otherwise).
   bool encounters_recorded = false;
-  double interaction_radius = kNotANumber;         // R, angstrom
-  std::int64_t encounter_copies = 0;               // copies with encounters after the burn-in
-  double encounters_per_copy = kNotANumber;        // after the burn-in
-  Estimate encounter_cross_section;                // Omega(1,1) at T_eff, angstrom^2
-  double encounter_relative_error = kNotANumber;   // the larger of its two standard errors over it
-  Estimate encounter_temperature;                  // T_enc = mu <g^2> / (4 kB), K
-  double cross_section_ratio = kNotANumber;        // cross_section / encounter_cross_section (constant field)
-  double cross_section_ratio_error = kNotANumber;  // combined, the two relative errors taken as independent
-  double effective_temperature = kNotANumber;      // Wannier, K
-  double drift_to_thermal_speed = kNotANumber;     // v / sqrt(3 kB T / m_gas)
-  double field_heating = kNotANumber;              // (T_eff - T) / T
-  double low_field_reduced_field = kNotANumber;    // E/N at which the heating would be kFieldHeatingLimit, Td
-  double mean_collisions = 0;                      // contacts per copy
-  double mean_simulated_time = 0;                  // simulated time per copy, s
-  double collisions_per_ns = 0;                    // contacts per simulated nanosecond, all copies together
-  std::vector<std::string> warnings;               // one sentence each, without "warning: "
+  double interaction_radius = kNotANumber;                 // R, angstrom
+  std::int64_t encounter_copies = 0;                       // copies with encounters after the burn-in
+  double encounters_per_copy = kNotANumber;                // after the burn-in
+  Estimate encounter_cross_section;                        // Omega(1,1) at T_eff, angstrom^2
+  double encounter_relative_error = kNotANumber;           // the larger of its two standard errors over it
+  double encounter_relative_standard_error = kNotANumber;  // its standard error over it (the +/-)
+  Estimate encounter_temperature;                          // T_enc = mu <g^2> / (4 kB), K
+  double cross_section_ratio = kNotANumber;                // cross_section / encounter_cross_section (constant field)
+  double cross_section_ratio_error = kNotANumber;          // combined, the two relative errors taken as independent
+  double effective_temperature = kNotANumber;              // Wannier, K
+  double drift_to_thermal_speed = kNotANumber;             // v / sqrt(3 kB T / m_gas)
+  double field_heating = kNotANumber;                      // (T_eff - T) / T
+  double low_field_reduced_field = kNotANumber;            // E/N at which the heating would be kFieldHeatingLimit, Td
+  double mean_collisions = 0;                              // contacts per copy
+  double mean_simulated_time = 0;                          // simulated time per copy, s
+  double collisions_per_ns = 0;                            // contacts per simulated nanosecond, all copies together
+  std::vector<std::string> warnings;                       // one sentence each, without "warning: "
   // Results that the figures cannot be trusted with (copies that stopped
   // advancing): one sentence each, without "error: ".
   std::vector<std::string> errors;
@@ -139,8 +147,9 @@ enum class ErrorForms {
 };
 enum class Listed {
   always,
-  conserving_rotation,  // only after a molecular-mode run with the conserving rotation scheme
-  encounters,           // only when the run kept the encounter record
+  encounters,  // only when the run kept the encounter record
+  molecular,   // only after a molecular-mode run
+  zero_field,  // only with a constant field of E_0 = 0
 };
 
 struct FigureRow {
@@ -180,10 +189,9 @@ struct SummaryFigure {
 // four: NAME, NAME_error, NAME_ci95 and NAME_batch_error. The field-derived
 // figures are NaN when the field is not constant. The figures from the
 // encounters are there when the run kept the encounter record (a run
-// without it has its summary as it always was). After a molecular-mode run
-// with the conserving rotation scheme the rotational temperature and its
-// error come last (a run with the written scheme has its summary as it
-// always was; the text form gives its rotational temperature).
+// without it has its summary as it always was), the diffusion coefficient
+// at zero field only. After a molecular-mode run the rotational temperature
+// and its error come last.
 std::vector<SummaryFigure> summary_figures(const PhysicalSummary& summary);
 
 // Where the charge state comes from, in words: "atom table" or "--charge".
@@ -192,12 +200,21 @@ const char* charge_source_text(const PhysicalSummary& summary);
 // The burn-in rule in words, as the text and JSON forms give it.
 std::string burn_in_text(const PhysicalSummary& summary);
 
-// Lines for the console, starting with "--- summary ---".
+// Lines for the console, starting with "--- summary ---" and the line that
+// says what the +/- of the figures are. A figure with errors is rounded to
+// the two significant digits of its standard error.
 std::string format_summary_text(const PhysicalSummary& summary);
+// The members of the summary that are words, not figures, in the order of
+// the JSON object after its figures: "constant_field" (a truth value),
+// "charge_source", "burn_in_rule", "warnings" (a list), "errors" (a list,
+// only when there are any), "precision_of" (with a precision target) and
+// "rotation_scheme" (molecular mode). The JSON, MAT, Octave and Python forms
+// all hold them (the MAT writer's record of such a field, io/mat_result_writer.hpp).
+using SummaryText = NamedText;
+std::vector<SummaryText> summary_texts(const PhysicalSummary& summary);
+
 // One JSON object on one line, ending in a newline: the figures (NaN and
-// infinities as null), "constant_field", "charge_source", "burn_in",
-// "warnings", "errors", with a precision target "precision_of" (the cross section it
-// applies to) and, after the conserving rotation scheme, "rotation_scheme".
+// infinities as null), then the members of summary_texts.
 std::string format_summary_json(const PhysicalSummary& summary);
 
 }  // namespace quorvant
