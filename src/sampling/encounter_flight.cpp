@@ -119,6 +119,7 @@ double adaptive_step(const SampledIon& ion, const ForceWork& work, const Bodies&
 }  // namespace
 
 EncounterOutcome fly_encounter(const SampledIon& ion, const EncounterStart& start, EncounterScratch& s) {
+  if (ion.gas_model != GasModel::one_site) return fly_two_site_encounter(ion, start, s);
   const std::size_t nat = static_cast<std::size_t>(ion.nat());
   const double R = ion.radius;
   const double D2 = R * R;

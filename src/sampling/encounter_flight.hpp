@@ -23,6 +23,10 @@ struct EncounterStart {
   double speed = 0;    // g, m/s, along +x
   Quat orientation{};  // body to space, normalised
   Vec3 ang_mom{};      // space frame, kg m^2/s
+  // With the two-site gas: the molecule's bond axis (unit) and its angular
+  // momentum (perpendicular to the axis).
+  Vec3 gas_axis{1, 0, 0};
+  Vec3 gas_ang_mom{};
 };
 
 enum class EncounterEnd { left_sphere, budget_spent };
@@ -45,8 +49,14 @@ struct EncounterScratch {
   std::vector<double> torque_terms;
   ForceTerms forces;
   ForceWork work;
+  TwoSiteForces two_site;
+  TwoSiteForces orientations[3];
 };
 
 EncounterOutcome fly_encounter(const SampledIon& ion, const EncounterStart& start, EncounterScratch& scratch);
+
+// The same with the two-site nitrogen molecule (velocity-Verlet steps,
+// adaptive or of the study's length; the energies include the potential).
+EncounterOutcome fly_two_site_encounter(const SampledIon& ion, const EncounterStart& start, EncounterScratch& scratch);
 
 }  // namespace quorvant
