@@ -208,10 +208,9 @@ TEST_F(Cli, RotationOptionPicksTheSchemeAndTheFilesSayWhichRan) {
     summaries[i] = json::parse(o.out);
     files[i] = json::parse(slurp(out));
   }
-  // The written scheme's JSON summary is the one it always was; the
-  // conserving one adds the scheme and the rotational temperature.
-  EXPECT_FALSE(summaries[0].contains("rotation_scheme"));
-  EXPECT_FALSE(summaries[0].contains("rotational_temperature"));
+  // Either scheme's JSON summary names it and gives the rotational temperature.
+  EXPECT_EQ(summaries[0]["rotation_scheme"], "written");
+  EXPECT_GT(summaries[0]["rotational_temperature"].get<double>(), 0);
   EXPECT_EQ(summaries[1]["rotation_scheme"], "conserving");
   EXPECT_GT(summaries[1]["rotational_temperature"].get<double>(), 0);
   EXPECT_GT(summaries[1]["rotational_temperature_error"].get<double>(), 0);
