@@ -70,49 +70,53 @@ struct PhysicalSummary {
   Estimate drift_velocity;                 // m/s, after the burn-in
   double module_drift_velocity = 0;        // mean of Particlevpar(k, 1), no burn-in, m/s
   bool constant_field = false;             // Twave != 1: the field-derived figures below are set
-  double field = kNotANumber;  // E_0 / |z|, the field on a charge z e that the simulated force stands for, V/m
-  // E_0 = 0 with a constant field: the mobility is the Einstein relation's,
-  // K = |z| e D / (kB T), from the diffusion coefficient D.
-  bool zero_field = false;
-  Estimate diffusion_coefficient;                // D from the mean-square displacement, m^2/s (zero field only)
-  std::int64_t diffusion_copies = 0;             // copies with a D (zero field only)
-  double temperature = 0;                        // T, K
-  double ion_mass = 0;                           // m_w, kg
-  double mean_gas_mass = 0;                      // kg
-  double gas_number_density = 0;                 // N, m^-3
-  double reduced_field = kNotANumber;            // E/N, Td
-  Estimate mobility;                             // K, m^2/(V s)
-  Estimate reduced_mobility;                     // K0, cm^2/(V s)
-  double reduced_mass = 0;                       // of m_w and mg, kg
-  Estimate cross_section;                        // Mason-Schamp, angstrom^2
-  double relative_error = kNotANumber;           // of the cross section: the larger of its two standard errors over it
-  double relative_standard_error = kNotANumber;  // of the cross section: its standard error over it (the +/-)
+  double field = kNotANumber;           // E_0 / |z|, the field on a charge z e that the simulated force stands for, V/m
+  double temperature = 0;               // T, K
+  double ion_mass = 0;                  // m_w, kg
+  double mean_gas_mass = 0;             // kg
+  double gas_number_density = 0;        // N, m^-3
+  double reduced_field = kNotANumber;   // E/N, Td
+  Estimate mobility;                    // K, m^2/(V s)
+  Estimate reduced_mobility;            // K0, cm^2/(V s)
+  double reduced_mass = 0;              // of m_w and mg, kg
+  Estimate cross_section;               // Mason-Schamp, angstrom^2
+  double relative_error = kNotANumber;  // of the cross section: the larger of its two standard errors over it
   double precision_target = kNotANumber;
   PrecisionFigure precision_figure = PrecisionFigure::drift;  // the cross section the target applies to
   // From the encounters (docs/summary.md), set when the run kept the
   // encounter record of every copy and step (NaN otherwise).
   bool encounters_recorded = false;
-  double interaction_radius = kNotANumber;                 // R, angstrom
-  std::int64_t encounter_copies = 0;                       // copies with encounters after the burn-in
-  double encounters_per_copy = kNotANumber;                // after the burn-in
-  Estimate encounter_cross_section;                        // Omega(1,1) at T_eff, angstrom^2
-  double encounter_relative_error = kNotANumber;           // the larger of its two standard errors over it
-  double encounter_relative_standard_error = kNotANumber;  // its standard error over it (the +/-)
-  Estimate encounter_temperature;                          // T_enc = mu <g^2> / (4 kB), K
-  double cross_section_ratio = kNotANumber;                // cross_section / encounter_cross_section (constant field)
-  double cross_section_ratio_error = kNotANumber;          // combined, the two relative errors taken as independent
-  double effective_temperature = kNotANumber;              // Wannier, K
-  double drift_to_thermal_speed = kNotANumber;             // v / sqrt(3 kB T / m_gas)
-  double field_heating = kNotANumber;                      // (T_eff - T) / T
-  double low_field_reduced_field = kNotANumber;            // E/N at which the heating would be kFieldHeatingLimit, Td
-  double mean_collisions = 0;                              // contacts per copy
-  double mean_simulated_time = 0;                          // simulated time per copy, s
-  double collisions_per_ns = 0;                            // contacts per simulated nanosecond, all copies together
-  std::vector<std::string> warnings;                       // one sentence each, without "warning: "
+  double interaction_radius = kNotANumber;         // R, angstrom
+  std::int64_t encounter_copies = 0;               // copies with encounters after the burn-in
+  double encounters_per_copy = kNotANumber;        // after the burn-in
+  Estimate encounter_cross_section;                // Omega(1,1) at T_eff, angstrom^2
+  double encounter_relative_error = kNotANumber;   // the larger of its two standard errors over it
+  Estimate encounter_temperature;                  // T_enc = mu <g^2> / (4 kB), K
+  double cross_section_ratio = kNotANumber;        // cross_section / encounter_cross_section (constant field)
+  double cross_section_ratio_error = kNotANumber;  // combined, the two relative errors taken as independent
+  double effective_temperature = kNotANumber;      // Wannier, K
+  double drift_to_thermal_speed = kNotANumber;     // v / sqrt(3 kB T / m_gas)
+  double field_heating = kNotANumber;              // (T_eff - T) / T
+  double low_field_reduced_field = kNotANumber;    // E/N at which the heating would be kFieldHeatingLimit, Td
+  double mean_collisions = 0;                      // contacts per copy
+  double mean_simulated_time = 0;                  // simulated time per copy, s
+  double collisions_per_ns = 0;                    // contacts per simulated nanosecond, all copies together
+  std::vector<std::string> warnings;               // one sentence each, without "warning: "
   // Results that the figures cannot be trusted with (copies that stopped
   // advancing): one sentence each, without "error: ".
   std::vector<std::string> errors;
   RotationalTemperature rotation;  // molecular mode: T_rot and the rotation scheme (its own text lines)
+
+  // At zero field (E_0 = 0 with a constant field) the mobility is the
+  // Einstein relation's, K = |z| e D / (kB T), from the diffusion
+  // coefficient D of the mean-square displacement (docs/summary.md).
+  bool zero_field = false;
+  Estimate diffusion_coefficient;     // m^2/s (zero field only)
+  std::int64_t diffusion_copies = 0;  // copies with a D (zero field only)
+  // The relative errors that the +/- of the text show: each cross
+  // section's standard error over it.
+  double relative_standard_error = kNotANumber;
+  double encounter_relative_standard_error = kNotANumber;
 };
 
 // K = fix(threadc) copies, S = fix(ttotal) steps; reads DATA_atomsr,
