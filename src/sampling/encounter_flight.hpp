@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "collision/force_field.hpp"
+#include "motion/rigid_ion.hpp"
 #include "sampling/sampled_ion.hpp"
 
 namespace quorvant {
@@ -52,6 +53,15 @@ struct EncounterScratch {
   TwoSiteForces two_site;
   TwoSiteForces orientations[3];
 };
+
+// The ion's rotational state through one encounter, and the record of it
+// that the rotation steps take (its atoms in the scratch's atoms_space).
+struct TurningIon {
+  Quat quat{};
+  Vec3 ang_mom{}, ang_vel{}, charge_arm{};
+};
+TurningIon start_turning_ion(const SampledIon& ion, const EncounterStart& start, EncounterScratch& scratch);
+RigidIon rigid_record(TurningIon& turning, const SampledIon& ion, EncounterScratch& scratch);
 
 EncounterOutcome fly_encounter(const SampledIon& ion, const EncounterStart& start, EncounterScratch& scratch);
 

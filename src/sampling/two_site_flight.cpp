@@ -9,7 +9,6 @@
 #include "motion/encounters.hpp"
 #include "motion/rotation.hpp"
 #include "numerics/constants.hpp"
-#include "numerics/matrix_product.hpp"
 #include "numerics/numerics.hpp"
 #include "sampling/encounter_flight.hpp"
 
@@ -51,23 +50,10 @@ EncounterOutcome fly_two_site_encounter(const SampledIon& ion, const EncounterSt
   const double D2 = R * R;
   const double m = ion.gas.mass, M = ion.ion_mass;
 
-  Quat quat = start.orientation;
-  Vec3 ang_mom = start.ang_mom;
-  Vec3 ang_vel = angular_velocity(quat, ion.inv_inertia_body, ang_mom);
-  Vec3 charge_arm{};
-  {
-    const Mat3 r = rotation_matrix(normalised(quat));
-    s.atoms_space.resize(ion.atoms_body.size());
-    matrix_product(false, false, 3, ion.nat(), 3, r.data(), 3, ion.atoms_body.data(), 3, s.atoms_space.data(), 3);
-  }
-  const RigidIon rigid{.quat = quat,
-                       .ang_mom = ang_mom,
-                       .ang_vel = ang_vel,
-                       .charge_arm = charge_arm,
-                       .charge_arm_body = ion.charge_arm_body,
-                       .inv_inertia_body = ion.inv_inertia_body,
-                       .atoms_space = s.atoms_space,
-                       .atoms_body = ion.atoms_body};
+  TurningIon turning = start_turning_ion(ion, start, s);
+  Quat& quat = turning.quat;
+  Vec3& ang_mom = turning.ang_mom;
+  const RigidIon rigid = rigid_record(turning, ion, s);
 
   Vec3 x_ion{}, v_ion{};
   const double along = std::sqrt(D2 - start.impact * start.impact);
