@@ -86,25 +86,27 @@ HostArray result_array(const mxArray* results, const char* name, std::vector<std
 
 mxArray* figures_structure(const PhysicalSummary& summary) {
   const std::vector<SummaryFigure> figures = summary_figures(summary);
+  const std::vector<SummaryText> texts = summary_texts(summary);
   std::vector<const char*> names;
   for (const SummaryFigure& f : figures) names.push_back(f.name);
-  for (const char* extra : {"constant_field", "charge_source", "burn_in_rule", "warnings"}) names.push_back(extra);
-  // As in the JSON form, only when there are any.
-  if (!summary.errors.empty()) names.push_back("errors");
+  for (const SummaryText& t : texts) names.push_back(t.name);
   mxArray* s = mxCreateStructMatrix(1, 1, static_cast<int>(names.size()), names.data());
   for (const SummaryFigure& f : figures) mxSetField(s, 0, f.name, mxCreateDoubleScalar(f.value));
-  mxSetField(s, 0, "constant_field", mxCreateLogicalScalar(summary.constant_field));
-  mxSetField(s, 0, "charge_source", mxCreateString(charge_source_text(summary)));
-  mxSetField(s, 0, "burn_in_rule", mxCreateString(burn_in_text(summary).c_str()));
-  mxArray* warnings = mxCreateCellMatrix(1, summary.warnings.size());
-  for (std::size_t i = 0; i < summary.warnings.size(); ++i)
-    mxSetCell(warnings, i, mxCreateString(summary.warnings[i].c_str()));
-  mxSetField(s, 0, "warnings", warnings);
-  if (!summary.errors.empty()) {
-    mxArray* errors = mxCreateCellMatrix(1, summary.errors.size());
-    for (std::size_t i = 0; i < summary.errors.size(); ++i)
-      mxSetCell(errors, i, mxCreateString(summary.errors[i].c_str()));
-    mxSetField(s, 0, "errors", errors);
+  for (const SummaryText& t : texts) {
+    mxArray* value = nullptr;
+    switch (t.kind) {
+      case SummaryText::Kind::truth:
+        value = mxCreateLogicalScalar(t.truth);
+        break;
+      case SummaryText::Kind::text:
+        value = mxCreateString(t.lines.front().c_str());
+        break;
+      case SummaryText::Kind::list:
+        value = mxCreateCellMatrix(1, t.lines.size());
+        for (std::size_t i = 0; i < t.lines.size(); ++i) mxSetCell(value, i, mxCreateString(t.lines[i].c_str()));
+        break;
+    }
+    mxSetField(s, 0, t.name, value);
   }
   return s;
 }

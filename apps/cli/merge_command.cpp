@@ -59,7 +59,7 @@ int merge_command(const MergeOptions& options) {
     } else {
       std::vector<NamedValue> figures;
       for (const SummaryFigure& figure : summary_figures(summary)) figures.push_back({figure.name, figure.value});
-      write_mat_results(options.output_path, merged.inputs.record, merged.results, figures);
+      write_mat_results(options.output_path, merged.inputs.record, merged.results, figures, summary_texts(summary));
     }
     if (!options.quiet) {
       const std::string text = format_summary_text(summary);

@@ -44,8 +44,10 @@ CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options) {
   std::snprintf(default_heating, sizeof default_heating, "%g", 100 * study::kDefaultFieldHeating);
   CLI::Option* reduced = prepare->add_option("--reduced-field", options.study.reduced_field,
                                              "Reduced field E/N, Td (default: a low field that heats the ion by " +
-                                                 std::string(default_heating) + "% or less, docs/prepare.md)");
-  CLI::Option* field = prepare->add_option("--field", options.study.field, "Field strength, V/m");
+                                                 std::string(default_heating) +
+                                                 "% or less, docs/prepare.md; 0: the mobility from the diffusion)");
+  CLI::Option* field =
+      prepare->add_option("--field", options.study.field, "Field strength, V/m (0: the mobility from the diffusion)");
   reduced->excludes(field);
   prepare
       ->add_option("--model", options.model,

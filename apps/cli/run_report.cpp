@@ -57,7 +57,7 @@ void write_results(const RunOptions& options, std::optional<ResultFormat> format
   } else if (format == ResultFormat::mat) {
     std::vector<NamedValue> figures;
     for (const SummaryFigure& figure : summary_figures(summary)) figures.push_back({figure.name, figure.value});
-    write_mat_results(options.output_path, params, results, figures);
+    write_mat_results(options.output_path, params, results, figures, summary_texts(summary));
   }
 }
 

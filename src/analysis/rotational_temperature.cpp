@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "analysis/figure_text.hpp"
 #include "motion/modes.hpp"
 #include "motion/rotation.hpp"
 #include "numerics/constants.hpp"
@@ -97,7 +98,7 @@ bool rotation_out_of_equilibrium(const RotationalTemperature& r) {
          std::fabs(r.temperature / reference_temperature(r) - 1) > 0.1;
 }
 
-std::string format_rotation_text(const RotationalTemperature& r) {
+std::string format_rotation_lines(const RotationalTemperature& r) {
   if (!r.molecular) return "";
   char line[1024];
   std::string text;
@@ -115,8 +116,6 @@ std::string format_rotation_text(const RotationalTemperature& r) {
     text += line;
     return text;
   }
-  char error[32] = "n/a";
-  if (!std::isnan(r.error)) std::snprintf(error, sizeof error, "%.2g", r.error);
   const bool effective = reference_temperature(r) != r.gas_temperature;
   char ratios[96];
   if (effective) {
@@ -125,11 +124,16 @@ std::string format_rotation_text(const RotationalTemperature& r) {
   } else {
     std::snprintf(ratios, sizeof ratios, "%.3f T", r.temperature / r.gas_temperature);
   }
-  std::snprintf(line, sizeof line, "%-30s %.4g +/- %s K (%s)\n", "rotational temperature T_rot", r.temperature, error,
-                ratios);
+  std::snprintf(line, sizeof line, "%-30s %s K (%s)\n", "rotational temperature T_rot",
+                figure_with_error_text("%.4g", r.temperature, r.error).c_str(), ratios);
   text += line;
-  if (!rotation_out_of_equilibrium(r)) return text;
+  return text;
+}
+
+std::string rotation_warning(const RotationalTemperature& r) {
+  if (!rotation_out_of_equilibrium(r)) return "";
   const double ratio = r.temperature / reference_temperature(r);
+  const bool effective = reference_temperature(r) != r.gas_temperature;
   char reference[96];
   if (effective) {
     std::snprintf(reference, sizeof reference,
@@ -139,23 +143,28 @@ std::string format_rotation_text(const RotationalTemperature& r) {
   } else {
     std::snprintf(reference, sizeof reference, "the gas temperature T = %.4g K", r.gas_temperature);
   }
+  char line[1024];
   if (r.scheme == RotationScheme::written) {
     std::snprintf(line, sizeof line,
-                  "warning: the ion rotates at %.3f times %s, %s than its collisions would keep it: the written "
+                  "the ion rotates at %.3f times %s, %s than its collisions would keep it: the written "
                   "rotation scheme does not keep the rotational energy at the model's step lengths, and the cross "
                   "section shifts with it (docs/rotation.md gives measured shifts). Run with --rotation "
-                  "conserving.\n",
+                  "conserving.",
                   ratio, reference, ratio < 1 ? "colder" : "hotter");
   } else {
     std::snprintf(line, sizeof line,
-                  "warning: the ion rotates at %.3f times %s with the conserving rotation scheme: its rotation is "
+                  "the ion rotates at %.3f times %s with the conserving rotation scheme: its rotation is "
                   "not in equilibrium with its collisions (a run too short after the starting angular velocity, "
                   "or a collision model that shares energy with the rotation unlike the gas would), and the "
-                  "cross section may carry that bias (docs/rotation.md).\n",
+                  "cross section may carry that bias (docs/rotation.md).",
                   ratio, reference);
   }
-  text += line;
-  return text;
+  return line;
+}
+
+std::string format_rotation_text(const RotationalTemperature& r) {
+  const std::string warning = rotation_warning(r);
+  return format_rotation_lines(r) + (warning.empty() ? "" : "warning: " + warning + "\n");
 }
 
 }  // namespace quorvant

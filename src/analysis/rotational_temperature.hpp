@@ -37,6 +37,10 @@ RotationalTemperature rotational_temperature(const ParameterRecord& params, cons
 // temperature (from T when that is not known). A frozen ion has no T_rot
 // and no warning. Empty in sphere mode.
 std::string format_rotation_text(const RotationalTemperature& rotation);
+// The same without the warning: the scheme and T_rot.
+std::string format_rotation_lines(const RotationalTemperature& rotation);
+// That warning alone, without "warning: " (empty when there is none).
+std::string rotation_warning(const RotationalTemperature& rotation);
 
 // True when |T_rot / T_ref - 1| > 0.1, T_ref the effective temperature when
 // known, else T.

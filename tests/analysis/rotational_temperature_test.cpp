@@ -209,11 +209,16 @@ TEST(RotationalTemperature, SummaryFormsCarryTheFiguresAndTheScheme) {
   EXPECT_THAT(json, HasSubstr("\"rotational_temperature_error\": "));
   EXPECT_THAT(json, HasSubstr("\"rotation_scheme\": \"conserving\""));
   EXPECT_THAT(format_summary_text(s), HasSubstr("rotation scheme                conserving"));
-  // The written scheme keeps the JSON summary as it always was; its text has the lines.
+  // The written scheme's JSON has the figures, the scheme and the warning that its text has.
   run.results.rotation = RotationScheme::written;
   const PhysicalSummary w = compute_summary(run.params, run.results);
-  EXPECT_THAT(format_summary_json(w), Not(HasSubstr("rotation")));
+  const std::string written = format_summary_json(w);
+  EXPECT_THAT(written, HasSubstr("\"rotational_temperature\": "));
+  EXPECT_THAT(written, HasSubstr("\"rotation_scheme\": \"written\""));
   EXPECT_THAT(format_summary_text(w), HasSubstr("rotational temperature T_rot"));
+  ASSERT_FALSE(w.warnings.empty());
+  EXPECT_THAT(w.warnings.back(), HasSubstr("Run with --rotation conserving"));
+  EXPECT_THAT(written, HasSubstr(w.warnings.back()));
 }
 
 // The scheme's line says why it ran when the front end tells the summary;
@@ -269,7 +274,7 @@ TEST(RotationalTemperature, FrozenIonHasNoRotationalTemperature) {
   const PhysicalSummary s = compute_summary(run.params, run.results);
   const std::string json = format_summary_json(s);
   EXPECT_THAT(json, HasSubstr("\"rotation_scheme\": \"frozen\""));
-  EXPECT_THAT(json, Not(HasSubstr("rotational_temperature")));
+  EXPECT_THAT(json, HasSubstr("\"rotational_temperature\": null"));
 }
 
 }  // namespace

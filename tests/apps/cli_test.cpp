@@ -217,7 +217,7 @@ TEST_F(Cli, ParameterFilesRotationRunsUnlessTheOptionOverridesIt) {
     const json file = json::parse(slurp(out));
     EXPECT_EQ(summary["rotation_source"], c.source);
     if (c.scheme == nullptr) {
-      EXPECT_FALSE(summary.contains("rotation_scheme"));
+      EXPECT_EQ(summary["rotation_scheme"], "written");  // every molecular summary names its scheme
       EXPECT_FALSE(file.contains("rotation"));
     } else {
       EXPECT_EQ(summary["rotation_scheme"], c.scheme);
@@ -250,10 +250,10 @@ TEST_F(Cli, RotationOptionPicksTheSchemeAndTheFilesSayWhichRan) {
     summaries[i] = json::parse(o.out);
     files[i] = json::parse(slurp(out));
   }
-  // The written scheme's JSON summary names no scheme and has no rotational
-  // temperature; the conserving one adds them. Both say why the scheme ran.
-  EXPECT_FALSE(summaries[0].contains("rotation_scheme"));
-  EXPECT_FALSE(summaries[0].contains("rotational_temperature"));
+  // Either scheme's JSON summary names it and gives the rotational
+  // temperature; only a scheme chosen by the file or an option says why.
+  EXPECT_EQ(summaries[0]["rotation_scheme"], "written");
+  EXPECT_GT(summaries[0]["rotational_temperature"].get<double>(), 0);
   EXPECT_FALSE(summaries[0].contains("rotation_source")) << "the default: as it always was";
   EXPECT_EQ(summaries[1]["rotation_source"], "option");
   EXPECT_EQ(summaries[1]["rotation_scheme"], "conserving");

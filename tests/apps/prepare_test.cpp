@@ -228,6 +228,32 @@ TEST(PrepareCommand, RunOfAMultiplyChargedIonReportsTheFieldAskedFor) {
   }
 }
 
+// A field of 0: the study runs, and its summary's mobility is the Einstein
+// relation's from the diffusion coefficient (a number, not the drift's
+// infinity).
+TEST(PrepareCommand, AZeroFieldStudyRunsAndGivesTheMobilityFromTheDiffusion) {
+  const ScratchFolder dir("prepare_zero_field");
+  for (const char* option : {"--field", "--reduced-field"}) {
+    SCOPED_TRACE(option);
+    const ProgramOutcome prepared =
+        dir.run({"prepare", kExamples + "hydronium.xyz", "--charge", "1", "--model", "hard-sphere", "--copies", "2",
+                 "--steps", "40", "--gas-count", "60", option, "0", "--output", (dir / "p.json").string()});
+    ASSERT_EQ(prepared.exit_code, 0) << prepared.err;
+    EXPECT_EQ(json::parse(read_file(dir / "p.json"))["E_0"].get<double>(), 0);
+    const ProgramOutcome run =
+        dir.run({"run", (dir / "p.json").string(), "--quiet", "--output", (dir / "r.json").string()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json summary = json::parse(read_file(dir / "r.json"))["summary"];
+    EXPECT_GT(summary["diffusion_coefficient"].get<double>(), 0);
+    EXPECT_GT(summary["mobility"].get<double>(), 0);
+    EXPECT_GT(summary["cross_section"].get<double>(), 0);
+    EXPECT_EQ(summary["field_heating"].get<double>(), 0);
+  }
+  const ProgramOutcome negative = dir.run({"prepare", kExamples + "hydronium.xyz", "--charge", "1", "--field", "-1"});
+  EXPECT_EQ(negative.exit_code, 2);
+  EXPECT_THAT(negative.err, HasSubstr("option --field must be a finite number of V/m, 0 or more (it is -1)"));
+}
+
 TEST(RunChecks, ImpossibleInputsAreRefusedBeforeTheRun) {
   const ScratchFolder dir("run_checks");
   const struct {
