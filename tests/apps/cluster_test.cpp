@@ -255,13 +255,18 @@ TEST_F(ClusterTest, AnErrorOnOneRankEndsTheWholeJobWithItsMessage) {
 // naming the fix, and says so once (from the first task).
 TEST_F(ClusterTest, TasksThatWouldEachRunEveryCopyAreRefusedWithTheFix) {
   using Variables = std::vector<std::pair<const char*, const char*>>;
+#ifdef QUORVANT_MPIEXEC
+  const char* const fix = "'srun --mpi=pmix'";
+#else
+  const char* const fix = "built without MPI";
+#endif
   const struct {
     const char* what;
     Variables variables;
     int exit_code;
     const char* message;  // on stderr; empty: nothing there
   } cases[] = {
-      {"task 0 of a bare srun", {{"SLURM_STEP_NUM_TASKS", "4"}, {"SLURM_PROCID", "0"}}, 2, "'srun --mpi=pmix'"},
+      {"task 0 of a bare srun", {{"SLURM_STEP_NUM_TASKS", "4"}, {"SLURM_PROCID", "0"}}, 2, fix},
       {"task 3 of a bare srun", {{"SLURM_STEP_NUM_TASKS", "4"}, {"SLURM_PROCID", "3"}}, 2, ""},
       {"a step of one task", {{"SLURM_STEP_NUM_TASKS", "1"}, {"SLURM_PROCID", "0"}}, 0, ""},
       {"a batch script of 8 tasks", {{"SLURM_NTASKS", "8"}, {"SLURM_PROCID", "0"}}, 0, ""},
