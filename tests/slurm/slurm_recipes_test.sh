@@ -108,11 +108,13 @@ finished_copies() { python3 -c 'import json, sys; print(len(json.load(open(sys.a
 
 # The processes of the program whose working folder is $1.
 ranks_in() {
-  local pid
-  for pid in $(pgrep -x quorvant || true); do
-    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$(readlink -f "$program")" ] &&
-      [ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" = "$1" ] && echo "$pid"
+  local proc want
+  want=$(readlink -f "$program")
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/exe" 2>/dev/null)" = "$want" ] && [ "$(readlink "$proc/cwd" 2>/dev/null)" = "$1" ] &&
+      echo "${proc#/proc/}"
   done
+  return 0
 }
 
 # --- a part stopped before its time limit (started first: it takes 1-2 minutes)
@@ -186,15 +188,16 @@ for i in $(seq 600); do
   sleep 0.1
 done
 [ "$(ranks_in "$ending" | wc -l)" = 4 ] || fail "the MPI job does not run 4 ranks: $(cat "$ending/mpi.log")"
-start=$(date +%s.%N)
+ms() { echo $(($(date +%s%N) / 1000000)); }
+start=$(ms)
 scancel "$job"
 while [ -n "$(ranks_in "$ending")" ]; do
-  [ "$(echo "$(date +%s.%N) - $start > 60" | bc)" = 1 ] && break
+  [ $(($(ms) - start)) -gt 60000 ] && break
   sleep 0.02
 done
-took=$(echo "$(date +%s.%N) - $start" | bc)
-if [ "$(echo "$took < 5" | bc)" = 1 ]; then pass "a plain scancel ended every rank in $took s"; else
-  fail "a plain scancel ended the ranks in $took s"
+took=$(($(ms) - start))
+if [ "$took" -lt 5000 ]; then pass "a plain scancel ended every rank in $took ms"; else
+  fail "a plain scancel ended the ranks in $took ms"
 fi
 
 # --- a bare srun is refused, once
