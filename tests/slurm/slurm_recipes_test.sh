@@ -78,11 +78,13 @@ json.dump(d, open(sys.argv[4], "w"))
 PY
 }
 
-# Waits until no job of the test's Slurm is pending or running.
+# Waits until no job of the test's Slurm is pending or running, but for the
+# part stopped before its time limit (job name quorvant-limit) unless asked
+# for all: that one takes a minute or more and runs beside the others.
 wait_for_jobs() {
   local i
-  for i in $(seq "${1:-480}"); do
-    [ -z "$(squeue -h)" ] && return 0
+  for i in $(seq 480); do
+    [ -z "$(squeue -h -o %j | { [ "${1:-}" = all ] && cat || grep -v -x quorvant-limit; } || true)" ] && return 0
     sleep 0.25
   done
   echo "jobs still queued:" >&2
@@ -117,13 +119,25 @@ ranks_in() {
   return 0
 }
 
+# The processor time (user and system, in clock ticks) of the program's
+# process in folder $1 whose command line holds $2; 0 when there is none.
+cpu_ticks() {
+  local pid
+  for pid in $(ranks_in "$1"); do
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q -- "$2" || continue
+    awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat" 2>/dev/null && return 0
+  done
+  echo 0
+}
+
 # --- a part stopped before its time limit (started first: it takes 1-2 minutes)
 limit=$work/limit
 mkdir -p "$limit/parts"
 recipe part.sh "$limit"
 study 40 12000 "$limit/study.json"  # 40 copies of a few seconds each
 # With --time=2, the recipe's signal (B:TERM, here 60 s before the limit) comes 60-90 s in.
-(cd "$limit" && COPIES_PER_PART=40 sbatch --array=1 --time=2 --signal=B:TERM@60 --output=part_%a.log part.sh >/dev/null)
+(cd "$limit" && COPIES_PER_PART=40 sbatch --job-name=quorvant-limit --array=1 --time=2 --signal=B:TERM@60 \
+  --output=part_%a.log part.sh >/dev/null)
 
 # --- the MPI job: byte-identical to one process
 mpi=$work/mpi
@@ -159,7 +173,12 @@ study 60 1000 "$cancel/study.json"  # 20 copies per task of about 0.3 s each
 (cd "$cancel" && quorvant run study.json --quiet --threads 4 --output one.json)
 (cd "$cancel" && COPIES_PER_PART=20 SBATCH_ARRAY_INX=1-3 bash submit.sh >/dev/null)
 task=$(running_task quorvant-part 2) || fail "task 2 never ran"
-sleep 1.5
+# Cancelled once it has flown a few copies (a second of processor time: a
+# copy takes about 0.3 s), whatever the machine's load.
+for i in $(seq 600); do
+  [ "$(cpu_ticks "$cancel" "--copies 21:40")" -ge "$(getconf CLK_TCK)" ] && break
+  sleep 0.1
+done
 scancel "$task"
 wait_for_jobs
 part=$cancel/parts/part_2.json
@@ -212,7 +231,7 @@ fi
   fail "a bare srun was not refused as it should be: $(cat "$bare/err.txt")"
 
 # --- the part stopped before its time limit
-wait_for_jobs 800
+wait_for_jobs all
 part=$limit/parts/part_1.json
 if [ -f "$part" ] && kept=$(finished_copies "$part") && [ "$kept" -ge 1 ] && [ "$kept" -lt 40 ]; then
   pass "the part signalled before its time limit kept its $kept finished copies"
