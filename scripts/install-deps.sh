@@ -14,6 +14,8 @@ packages=(
   # runs shared among the ranks of an MPI job (the command line builds
   # without them too)
   libopenmpi-dev openmpi-bin
+  # the Slurm test (label slurm) starts a Slurm of one machine of its own
+  slurm-wlm munge
   nlohmann-json3-dev libcli11-dev libmatio-dev
   # command line plots
   gnuplot-nox
