@@ -9,6 +9,7 @@
 #include "analysis/summary.hpp"
 #include "cli/exit_codes.hpp"
 #include "cli/run_command.hpp"
+#include "cli/stale_temporaries.hpp"
 #include "host/null_host.hpp"
 #include "io/mat_result_writer.hpp"
 #include "io/output_folder.hpp"
@@ -43,6 +44,7 @@ int merge_command(const MergeOptions& options) {
   try {
     const std::optional<ResultFormat> format = checked_result_file_format(options.output_path);
     if (!format) return kExitBadInput;
+    remove_stale_output_temporaries(options.output_path);
     std::vector<PartFile> parts;
     for (const std::string& path : options.part_paths) parts.push_back(read_part_file(path));
     NullHost storage;

@@ -24,6 +24,7 @@
 #include "cli/run_report.hpp"
 #include "cli/signals.hpp"
 #include "cli/span_run.hpp"
+#include "cli/stale_temporaries.hpp"
 #include "io/output_folder.hpp"
 #include "io/result_format.hpp"
 #include "io/whole_file.hpp"
@@ -147,6 +148,7 @@ int run_command(const RunOptions& options) {
     if (!options.output_path.empty()) {
       format = checked_result_file_format(options.output_path);
       if (!format) return kExitBadInput;
+      remove_stale_output_temporaries(options.output_path);
     }
     double precision = std::nan("");
     if (!options.precision.empty()) {
