@@ -6,8 +6,10 @@
 #include <array>
 #include <cctype>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "io/whole_file.hpp"
 #include "study/structure_lines.hpp"
 
 namespace quorvant::study {
@@ -63,6 +65,9 @@ Structure parse_structure(const std::string& text, const std::string& source, St
 }
 
 Structure read_structure_file(const std::string& path, StructureFormat format) {
+  if (const std::optional<std::string> problem = input_file_problem(path, kMaxInputFileBytes)) {
+    structure_error(path, *problem);
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) structure_error(path, "cannot open the file for reading");
   std::ostringstream text;
