@@ -300,6 +300,9 @@ TEST_F(ClusterTest, AStoppedPartAndARunOfItsMissingCopiesMergeIntoThePlainRun) {
   }
   doc["console"] = console;
   doc["part"]["line_copies"] = copies;
+  // Made by editing a whole part, whose results digest no longer holds: it
+  // is left out, as parts written before the digest have none.
+  doc["part"].erase("results_hash");
   std::ofstream(stopped) << doc.dump(1);
 
   const Outcome missing = run(quorvant({"merge", stopped, "--output", merged}), folder_);
