@@ -8,6 +8,7 @@
 
 #include "analysis/summary.hpp"
 #include "cli/exit_codes.hpp"
+#include "cli/option_checks.hpp"
 #include "cli/run_command.hpp"
 #include "cli/stale_temporaries.hpp"
 #include "host/null_host.hpp"
@@ -34,9 +35,10 @@ CLI::App* add_merge_command(CLI::App& app, MergeOptions& options) {
       ->required();
   merge->add_flag("-q,--quiet", options.quiet, "Print no summary");
   merge->add_option("--charge", options.charge, "As for 'quorvant run': the charge state z for the summary")
-      ->check(CLI::Range(-1000, 1000));
+      ->check(CLI::Range(-1000, 1000))
+      ->check(nonzero_charge());
   merge->add_option("--burn-in", options.burn_in_ns, "As for 'quorvant run': the burn-in (ns) of the summary")
-      ->check(CLI::NonNegativeNumber);
+      ->check(finite_non_negative());
   return merge;
 }
 

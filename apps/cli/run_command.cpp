@@ -18,6 +18,7 @@
 #include "analysis/precision_figure.hpp"
 #include "analysis/run_checks.hpp"
 #include "cli/choice_option.hpp"
+#include "cli/option_checks.hpp"
 #include "cli/precision_run.hpp"
 #include "cli/precision_share.hpp"
 #include "cli/run_distribution.hpp"
@@ -72,17 +73,11 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
                   "Charge state z of the ion for the summary (default: the total charge of the atom table, "
                   "rounded); a nonzero integer")
       ->check(CLI::Range(-1000, 1000))
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            return std::strtol(text.c_str(), nullptr, 10) == 0
-                       ? std::string("the charge state must be a nonzero integer")
-                       : std::string();
-          },
-          "NONZERO"));
+      ->check(nonzero_charge());
   run->add_option("--burn-in", options.burn_in_ns,
                   "Simulated time (ns) at the start of each copy that the summary's drift velocity leaves out "
                   "(default: the first 5% of each copy's simulated time)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(finite_non_negative());
   CLI::Option* precision = run->add_option(
       "--precision", options.precision,
       "Run copies in batches (2 per thread) until the relative standard error of the cross section is at "

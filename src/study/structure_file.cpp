@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "io/whole_file.hpp"
+#include "quorvant/parameters.hpp"
 #include "study/structure_lines.hpp"
 
 namespace quorvant::study {
@@ -52,7 +53,9 @@ bool format_from_extension(const std::string& path, StructureFormat& format) {
   return false;
 }
 
-Structure parse_structure(const std::string& text, const std::string& source, StructureFormat format) {
+namespace {
+
+Structure parse_by_format(const std::string& text, const std::string& source, StructureFormat format) {
   switch (format) {
     case StructureFormat::xyz:
       return parse_xyz(text, source);
@@ -62,6 +65,17 @@ Structure parse_structure(const std::string& text, const std::string& source, St
       return parse_atom_table(text, source);
   }
   structure_error(source, "unknown structure format");
+}
+
+}  // namespace
+
+Structure parse_structure(const std::string& text, const std::string& source, StructureFormat format) {
+  Structure structure = parse_by_format(text, source, format);
+  if (structure.atoms.size() > static_cast<std::size_t>(kMaxAtoms)) {
+    structure_error(source, "holds " + std::to_string(structure.atoms.size()) + " atoms, more than " +
+                                std::to_string(kMaxAtoms) + ", the most a study may hold");
+  }
+  return structure;
 }
 
 Structure read_structure_file(const std::string& path, StructureFormat format) {
