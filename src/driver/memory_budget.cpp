@@ -112,7 +112,7 @@ void check_run_memory(const ParameterRecord& params, const ResultSizes& sizes, i
   if (needed <= available) return;
   host_raise_error("quorvant:outOfMemory",
                    "Quorvant: not enough memory for the step histories and results of this run: it would hold " +
-                       gigabytes(needed) + " (" + std::to_string(count_of(sizes.copies)) + " copies of " +
+                       gigabytes(needed) + " (" + std::to_string(count_of(sizes.copies)) + " copies of fix(ttotal) = " +
                        std::to_string(count_of(sizes.steps)) + " steps), more than the " + gigabytes(available) +
                        " this process may use; keep fewer step histories (--no-tracks, or --tracks-every M "
                        "to keep every M-th step) or run fewer copies per process (--copies A:B parts, or more "

@@ -44,10 +44,13 @@ TEST_P(MemorySum, IsCheckedBeforeAnythingIsAllocated) {
 
 const MemoryCase kMemoryCases[] = {
     {"fits", 1500, {}, ""},
-    {"histories_past_the_cap", 1e8, {}, "it would hold 41.6 GB (4 copies of 100000000 steps)"},
-    {"part_past_the_cap", 1e8, {"--copies", "1:2"}, "it would hold 20.8 GB (2 copies of 100000000 steps)"},
+    {"histories_past_the_cap", 1e8, {}, "it would hold 41.6 GB (4 copies of fix(ttotal) = 100000000 steps)"},
+    {"part_past_the_cap",
+     1e8,
+     {"--copies", "1:2"},
+     "it would hold 20.8 GB (2 copies of fix(ttotal) = 100000000 steps)"},
     // Each history (1.9 GB) fits under the cap; together they do not.
-    {"arrays_fit_one_by_one", 2e7, {}, "it would hold 8.3 GB (4 copies of 20000000 steps)"},
+    {"arrays_fit_one_by_one", 2e7, {}, "it would hold 8.3 GB (4 copies of fix(ttotal) = 20000000 steps)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, MemorySum, ::testing::ValuesIn(kMemoryCases),
