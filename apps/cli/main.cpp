@@ -43,6 +43,7 @@ int run_maybe_shared(quorvant::cli::RunOptions& options, int& argc, char**& argv
 #ifdef QUORVANT_WITH_MPI
   if (cli::started_by_mpi_launcher()) {
     cli::MpiDistribution mpi(&argc, &argv);
+    mpi.set_rank_timeout(options.rank_timeout_s);
     options.distribution = &mpi;
     return cli::run_command(options);
   }

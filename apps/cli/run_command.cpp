@@ -125,6 +125,12 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
           "M>=1"))
       ->excludes(no_tracks)
       ->excludes(precision);
+  run->add_option("--rank-timeout", options.rank_timeout_s,
+                  "Under mpirun: end the job, naming the rank, when a rank has not answered for this many seconds "
+                  "(a stopped rank or a lost node; every rank says it is alive each second while it runs)")
+      ->check(finite_non_negative())
+      ->check(CLI::Range(1.0, 1e9))
+      ->capture_default_str();
   return run;
 }
 
