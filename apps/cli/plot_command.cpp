@@ -53,19 +53,6 @@ bool is_whole_png(const std::string& path) {
   return whole;
 }
 
-// The temporary figure, recorded for the signal handlers while gnuplot draws.
-class FigureTemporary {
- public:
-  explicit FigureTemporary(std::string path) : path_(std::move(path)) { track_temporary(path_); }
-  ~FigureTemporary() { untrack_temporary(path_); }
-  FigureTemporary(const FigureTemporary&) = delete;
-  FigureTemporary& operator=(const FigureTemporary&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 }  // namespace
 
 CLI::App* add_plot_command(CLI::App& app, PlotOptions& options) {
@@ -122,7 +109,8 @@ int plot_command(const PlotOptions& options) {
     // the figure only once gnuplot has succeeded: a failure midway leaves an
     // existing figure as it was.
     remove_stale_output_temporaries(options.output_path);
-    const FigureTemporary tracked(temporary_name(options.output_path));
+    // Recorded for the signal handlers while gnuplot draws.
+    const TrackedTemporary tracked(temporary_name(options.output_path));
     const std::string& temporary = tracked.path();
     const std::string script = plot_script(curves, temporary);
     const int status = run_gnuplot(options.gnuplot, script);

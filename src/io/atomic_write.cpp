@@ -33,19 +33,6 @@ int sync_to_disk(const std::string& path, bool folder) {
   return error;
 }
 
-// The temporary, recorded for the signal handlers while it exists.
-class TrackedTemporary {
- public:
-  explicit TrackedTemporary(std::string path) : path_(std::move(path)) { track_temporary(path_); }
-  ~TrackedTemporary() { untrack_temporary(path_); }
-  TrackedTemporary(const TrackedTemporary&) = delete;
-  TrackedTemporary& operator=(const TrackedTemporary&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 }  // namespace
 
 void install_temporary(const std::string& temporary, const std::string& path) {

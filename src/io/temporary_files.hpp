@@ -8,6 +8,7 @@
 // process is gone and removes it.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvant {
@@ -20,6 +21,19 @@ std::string temporary_name(const std::string& path);
 void track_temporary(const std::string& path);
 // Forgets path once it has been renamed or removed.
 void untrack_temporary(const std::string& path);
+
+// A temporary recorded for the signal handlers while the object lives.
+class TrackedTemporary {
+ public:
+  explicit TrackedTemporary(std::string path) : path_(std::move(path)) { track_temporary(path_); }
+  ~TrackedTemporary() { untrack_temporary(path_); }
+  TrackedTemporary(const TrackedTemporary&) = delete;
+  TrackedTemporary& operator=(const TrackedTemporary&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 // Removes every recorded temporary. Safe to call from a signal handler (it
 // only calls unlink), which is where it is meant to be called.
