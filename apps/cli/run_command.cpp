@@ -18,12 +18,14 @@
 #include "analysis/precision_figure.hpp"
 #include "analysis/run_checks.hpp"
 #include "cli/choice_option.hpp"
+#include "cli/option_checks.hpp"
 #include "cli/precision_run.hpp"
 #include "cli/precision_share.hpp"
 #include "cli/run_distribution.hpp"
 #include "cli/run_report.hpp"
 #include "cli/signals.hpp"
 #include "cli/span_run.hpp"
+#include "cli/stale_temporaries.hpp"
 #include "io/output_folder.hpp"
 #include "io/result_format.hpp"
 #include "io/whole_file.hpp"
@@ -71,17 +73,11 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
                   "Charge state z of the ion for the summary (default: the total charge of the atom table, "
                   "rounded); a nonzero integer")
       ->check(CLI::Range(-1000, 1000))
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            return std::strtol(text.c_str(), nullptr, 10) == 0
-                       ? std::string("the charge state must be a nonzero integer")
-                       : std::string();
-          },
-          "NONZERO"));
+      ->check(nonzero_charge());
   run->add_option("--burn-in", options.burn_in_ns,
                   "Simulated time (ns) at the start of each copy that the summary's drift velocity leaves out "
                   "(default: the first 5% of each copy's simulated time)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(finite_non_negative());
   CLI::Option* precision = run->add_option(
       "--precision", options.precision,
       "Run copies in batches (2 per thread) until the relative standard error of the cross section is at "
@@ -129,6 +125,12 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
           "M>=1"))
       ->excludes(no_tracks)
       ->excludes(precision);
+  run->add_option("--rank-timeout", options.rank_timeout_s,
+                  "Under mpirun: end the job, naming the rank, when a rank has not answered for this many seconds "
+                  "(a stopped rank or a lost node; every rank says it is alive each second while it runs)")
+      ->check(finite_non_negative())
+      ->check(CLI::Range(1.0, 1e9))
+      ->capture_default_str();
   return run;
 }
 
@@ -154,6 +156,7 @@ int run_command(const RunOptions& options) {
     if (!options.output_path.empty()) {
       format = checked_result_file_format(options.output_path);
       if (!format) return kExitBadInput;
+      remove_stale_output_temporaries(options.output_path);
     }
     double precision = std::nan("");
     if (!options.precision.empty()) {

@@ -39,6 +39,7 @@ struct RunOptions {
   bool no_tracks = false;         // keep no step histories (results 3 to 6)
   std::int64_t tracks_every = 1;  // keep the step histories of every M-th step only
   RunDistribution* distribution = nullptr;  // the processes of an MPI job share the run; nullptr: one process
+  double rank_timeout_s = 300;              // under MPI: a rank silent this long ends the job
 };
 
 // The rotation scheme of the run and why: --rotation, else the parameter

@@ -15,6 +15,7 @@
 #include "cli/exit_codes.hpp"
 #include "cli/precision_share.hpp"
 #include "cli/signals.hpp"
+#include "cli/stale_temporaries.hpp"
 #include "io/atomic_write.hpp"
 #include "io/output_folder.hpp"
 #include "quorvant/choice_names.hpp"
@@ -92,6 +93,7 @@ int sample_command(const SampleOptions& options) {
       return kExitBadInput;
     }
     if (!options.output_path.empty()) check_output_folder(options.output_path, "result file");
+    remove_stale_output_temporaries(options.output_path);
     const OwnedParameters inputs = read_parameter_file(options.params_path);
 
     SamplingOptions sampling;
@@ -131,10 +133,7 @@ int sample_command(const SampleOptions& options) {
       record["parameters"] = options.params_path;
       write_text_atomically(options.output_path, record.dump(2) + "\n");
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      std::fprintf(stderr, "quorvant: cannot write the summary to standard output\n");
-      return kExitHostError;
-    }
+    if (finish_standard_output(kExitSuccess) != kExitSuccess) return kExitHostError;
     if (result.end == SamplingEnd::interrupted) {
       const int signal_number = ConsoleHost::interrupt_signal();
       std::fprintf(stderr, "quorvant: interrupted by signal %d; the summary holds the rounds completed before it\n",

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/fixed_orientation.hpp"
+#include "driver/memory_budget.hpp"
 #include "driver/result_arrays_sizing.hpp"
 #include "driver/setup.hpp"
 #include "flight/flight.hpp"
@@ -170,9 +171,12 @@ void run_ion_copies(ParameterRecord& params, HostServices& host, ResultArrays& r
   const std::int64_t M = range.track_every;
   const std::int64_t kept_steps = M > 0 ? S / M : 0;
   // The orientation history goes with every step's history only.
-  size_result_arrays(results, host,
-                     ResultSizes{S, K, M, options.record_orientation && is_molecular(params) && M == 1,
-                                 options.record_encounters && M == 1});
+  const ResultSizes sizes{S, K, M, options.record_orientation && is_molecular(params) && M == 1,
+                          options.record_encounters && M == 1};
+  // All of it added up before any of it is allocated: arrays that each fit
+  // but together do not would be zeroed and the process killed later.
+  check_run_memory(params, sizes, omp_get_max_threads());
+  size_result_arrays(results, host, sizes);
   results.rotation = options.rotation;
   results.copy_finished.assign(static_cast<std::size_t>(K), 0);
 

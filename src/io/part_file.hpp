@@ -21,6 +21,11 @@ struct PartFile {
   std::vector<std::int64_t> finished_copies;
   std::vector<std::string> console;  // the lines without their newline
   LoadedResults results;
+  // The digest of its results as written with the part ("results_hash",
+  // empty in parts written before it existed) and as found on reading them
+  // (ResultsDigest); merge refuses a part whose two differ.
+  std::string results_hash;
+  std::string results_digest;
 };
 
 // Reads a .json part. A file that is not a part (no "part" object), or

@@ -7,6 +7,7 @@
 #include "io/file_errors.hpp"
 #include "io/json_results.hpp"
 #include "io/part_file.hpp"
+#include "io/results_hash.hpp"
 #include "quorvant/choice_names.hpp"
 #include "quorvant/simulation_options.hpp"
 
@@ -107,6 +108,19 @@ PartFile read_part_file(const std::string& path) {
     p.orientation = json_results_of(holder, path);
   }
   p.results = json_results_of(file, path);
+  // Parts written before the digest existed hold none; they are read as before.
+  if (part.contains("results_hash")) {
+    if (!part["results_hash"].is_string()) reject_file(path, "\"results_hash\" must be a string");
+    ResultsDigest digest;
+    for (const auto& [name, array] : p.results) digest.add(name, array.dims, array.data.data(), array.data.size());
+    const std::vector<double> finished(p.finished_copies.begin(), p.finished_copies.end());
+    digest.add("finished_copies", {static_cast<std::int64_t>(finished.size())}, finished.data(), finished.size());
+    if (const auto it = p.orientation.find("quat_track"); it != p.orientation.end()) {
+      digest.add("quat_track", it->second.dims, it->second.data.data(), it->second.data.size());
+    }
+    p.results_hash = part["results_hash"].get<std::string>();
+    p.results_digest = digest.text();
+  }
   if (p.track_every == 0) {
     // A part without step histories must not hold any, or merging would drop them unnoticed.
     for (const char* name : {"vel_track", "pos_track", "omega_track", "step_time"}) {

@@ -6,8 +6,11 @@
 #include <array>
 #include <cctype>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "io/whole_file.hpp"
+#include "quorvant/parameters.hpp"
 #include "study/structure_lines.hpp"
 
 namespace quorvant::study {
@@ -50,7 +53,9 @@ bool format_from_extension(const std::string& path, StructureFormat& format) {
   return false;
 }
 
-Structure parse_structure(const std::string& text, const std::string& source, StructureFormat format) {
+namespace {
+
+Structure parse_by_format(const std::string& text, const std::string& source, StructureFormat format) {
   switch (format) {
     case StructureFormat::xyz:
       return parse_xyz(text, source);
@@ -62,7 +67,21 @@ Structure parse_structure(const std::string& text, const std::string& source, St
   structure_error(source, "unknown structure format");
 }
 
+}  // namespace
+
+Structure parse_structure(const std::string& text, const std::string& source, StructureFormat format) {
+  Structure structure = parse_by_format(text, source, format);
+  if (structure.atoms.size() > static_cast<std::size_t>(kMaxAtoms)) {
+    structure_error(source, "holds " + std::to_string(structure.atoms.size()) + " atoms, more than " +
+                                std::to_string(kMaxAtoms) + ", the most a study may hold");
+  }
+  return structure;
+}
+
 Structure read_structure_file(const std::string& path, StructureFormat format) {
+  if (const std::optional<std::string> problem = input_file_problem(path, kMaxInputFileBytes)) {
+    structure_error(path, *problem);
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) structure_error(path, "cannot open the file for reading");
   std::ostringstream text;
