@@ -16,6 +16,7 @@
 #include "cli/signals.hpp"
 #include "io/atomic_write.hpp"
 #include "io/output_folder.hpp"
+#include "numerics/constants.hpp"
 #include "quorvant/choice_names.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
@@ -63,6 +64,13 @@ CLI::App* add_sample_command(CLI::App& app, SampleOptions& options) {
                        "throughout with the box's own scheme")
       ->check(choice_check(encounter_steps_names(), encounter_steps_from_name))
       ->capture_default_str();
+  sample
+      ->add_option("--force-cutoff", options.force_cutoff,
+                   "Cut the force field off at this radius, A: the Lennard-Jones term of the atoms within it only, "
+                   "the dipole term of far parts of the ion from their charges (docs/force_cutoff.md); 0, the "
+                   "default, is the exact field")
+      ->check(CLI::Range(0.0, 1e6))
+      ->capture_default_str();
   sample->add_option("--summary", options.summary, "Form of the summary on stdout: text, json or none")
       ->check(CLI::IsMember({"text", "json", "none"}))
       ->capture_default_str();
@@ -90,6 +98,7 @@ int sample_command(const SampleOptions& options) {
     sampling.rotation = chosen(rotation_scheme_from_name, options.rotation, "--rotation", rotation_scheme_names());
     sampling.ion_rotates = !options.fixed_orientation;
     sampling.steps = chosen(encounter_steps_from_name, options.steps, "--steps", encounter_steps_names());
+    sampling.force_cutoff = options.force_cutoff * kAngstrom;
     if (!options.quiet)
       sampling.on_round = [](const SampledCrossSection& r) {
         std::fprintf(stderr, "quorvant: round %d: %lld trajectories, %.5g +/- %.2g A^2 (%.2f%%)\n", r.rounds,

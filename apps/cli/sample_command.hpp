@@ -1,7 +1,7 @@
 #pragma once
 // `quorvant sample PARAMS.json [--precision P] [--max-trajectories N]
 //                  [--threads N] [--seed S] [--rotation conserving|written]
-//                  [--fixed-orientation] [--steps adaptive|fixed]
+//                  [--fixed-orientation] [--steps adaptive|fixed] [--force-cutoff R]
 //                  [--summary text|json] [--output OUT.json] [--quiet]`:
 // the zero-field cross section of a trajectory-method study from encounters
 // sampled on its interaction sphere (docs/sampled_encounters.md).
@@ -26,6 +26,7 @@ struct SampleOptions {
   double seed = -1;  // below 0: the study's own seed
   std::string rotation = rotation_scheme_name(RotationScheme::conserving);
   bool fixed_orientation = false;
+  double force_cutoff = 0;  // A; 0: the exact force field
   std::string steps = "adaptive";
   std::string summary = "text";
   std::string output_path;

@@ -45,6 +45,8 @@ struct EncounterScratch {
   std::vector<double> torque_terms;
   ForceTerms forces;
   ForceWork work;
+  Vec3 torque{};       // the cut-off field's torque on the ion (space frame)
+  double nearest = 0;  // the cut-off field's least distance from the molecule to an atom
 };
 
 EncounterOutcome fly_encounter(const SampledIon& ion, const EncounterStart& start, EncounterScratch& scratch);

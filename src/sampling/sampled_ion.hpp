@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "collision/force_cutoff.hpp"
 #include "collision/force_field.hpp"
 #include "motion/conserving_rotation.hpp"
 #include "quorvant/parameters.hpp"
@@ -44,6 +45,9 @@ struct SampledIon {
   RotationScheme rotation = RotationScheme::conserving;
   bool rotates = true;  // false: the orientation stays as drawn (a fixed ion)
   EncounterSteps steps = EncounterSteps::adaptive;
+  // The force field: exact (an inactive grid) or cut off at the grid's
+  // radius (collision/force_cutoff.hpp), chosen by the user.
+  CutoffGrid cutoff{};
 
   std::int64_t nat() const { return static_cast<std::int64_t>(atoms_body.size() / 3); }
 };
@@ -51,9 +55,10 @@ struct SampledIon {
 // The sampled encounters' view of a study. Throws std::invalid_argument,
 // naming the input, for a study that the sampling cannot take: not a
 // molecular ion of the trajectory method, a gas mixture, or a temperature,
-// masses, sphere or step that are not positive finite numbers. params must
-// outlive the record (the charges are a view of its arrays).
+// masses, sphere or step that are not positive finite numbers, or a force
+// cut-off that is neither 0 (the exact field) nor a positive finite radius
+// (m). params must outlive the record (the charges are a view of its arrays).
 SampledIon sampled_ion_from(const ParameterRecord& params, RotationScheme rotation, bool rotates = true,
-                            EncounterSteps steps = EncounterSteps::adaptive);
+                            EncounterSteps steps = EncounterSteps::adaptive, double force_cutoff = 0);
 
 }  // namespace quorvant
