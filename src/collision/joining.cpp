@@ -144,7 +144,8 @@ void join_evaluate(JoinTable& table, const TrajectoryState& tr, const Trajectory
     const std::size_t s = static_cast<std::size_t>(j);
     if (table.active[s] == 1) {
       const GasSpecies sp = select_gas_species(ctx.params, table.idx[s]);
-      evaluate_force_field(tr.P, table.pos[s], ctx.atom_ones, ctx.params.charge_value, sp, table.ft, table.work);
+      evaluate_ion_field(ctx.cutoff, tr.P, table.pos[s], ctx.atom_ones, ctx.params.charge_value, sp, table.ft,
+                         table.work);
       store_slot_forces(table, s, false);
     }
     host_check_interrupt(ctx.host);
@@ -278,7 +279,7 @@ void join_molecule(JoinTable& table, TrajectoryState& tr, const TrajectoryGas& g
 
   tr.budget += ctx.params.t_finalb;
 
-  evaluate_force_field(tr.P, table.pos[s], ctx.atom_ones, ctx.params.charge_value, sp, table.ft, table.work);
+  evaluate_ion_field(ctx.cutoff, tr.P, table.pos[s], ctx.atom_ones, ctx.params.charge_value, sp, table.ft, table.work);
   store_slot_forces(table, s, true);
 
   const std::size_t n = static_cast<std::size_t>(table.slots);

@@ -48,7 +48,7 @@ void place_atoms(std::vector<double>& P, const std::vector<double>& atoms_space,
 // around `centre`.
 void evaluate_partner(TrajectoryState& tr, const CopyState& state, const TrajectoryContext& ctx, const Vec3& centre) {
   place_atoms(tr.P, state.atoms_space, centre);
-  evaluate_force_field(tr.P, tr.x_p, ctx.atom_ones, ctx.params.charge_value, tr.sp, tr.ft, tr.work);
+  evaluate_ion_field(ctx.cutoff, tr.P, tr.x_p, ctx.atom_ones, ctx.params.charge_value, tr.sp, tr.ft, tr.work);
 }
 
 // Partner acceleration F_lj / m_p + a_dip.
@@ -153,7 +153,7 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
   const double m_w = params.m_w;
   const double timestep2 = params.timestep2;
   const TrajectoryContext ctx{params, ArrayView{atom_ones.data(), 1, static_cast<std::int64_t>(atom_ones.size())}, D2,
-                              host};
+                              host, &state.cutoff};
 
   // The encounter's own view of the gas; the copy's arrays stay as they are.
   TrajectoryGas gas{state.gas_pos, state.gas_vel, state.events};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "collision/force_cutoff.hpp"
 #include "collision/force_field.hpp"
 #include "motion/copy_state.hpp"
 #include "motion/field.hpp"
@@ -20,6 +21,7 @@ struct TrajectoryContext {
   ArrayView atom_ones;  // the force field's weight row, one 1.0 per atom
   double contact_sq;    // D^2, squared radius of the interaction sphere
   HostServices& host;
+  const CutoffGrid* cutoff = nullptr;  // the force field's cut-off (inactive or null: the exact field)
 };
 
 // The gas of the box as the encounter sees it: working copies of the copy's

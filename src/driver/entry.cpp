@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "collision/force_cutoff.hpp"
 #include "driver/result_arrays_sizing.hpp"
 #include "driver/setup.hpp"
 #include "flight/flight.hpp"
@@ -20,6 +21,19 @@
 namespace quorvant {
 
 namespace {
+
+// The force cut-off is a radius of the trajectory method's force field: 0
+// (the exact field) or a positive finite number of metres, with that model.
+void check_force_cutoff(const ParameterRecord& params, double radius) {
+  if (radius == 0) return;
+  if (!(radius > 0) || !std::isfinite(radius))
+    host_raise_error(kBadInputIdentifier, "Quorvant: the force cut-off radius is " + std::to_string(radius) +
+                                              " m; give 0 (the exact field) or a positive finite radius");
+  if (!is_molecular(params) || uses_hard_sphere_atoms(params))
+    host_raise_error(kBadInputIdentifier,
+                     "Quorvant: a force cut-off applies to the trajectory method's force field (a molecular ion, "
+                     "caller 1, with EHSS 0); this study has no force field to cut off");
+}
 
 struct LoopShared {
   ParameterRecord& params;
@@ -50,6 +64,8 @@ void run_copy(LoopShared& shared, std::int64_t slot) {
   CopySetup setup = set_up_copy(params, copy_number, host);
   CopyState& state = setup.state;
   state.rotation = shared.options.rotation;
+  if (shared.options.force_cutoff > 0)
+    state.cutoff = build_cutoff_grid(state.atoms_body, params.charge_value, shared.options.force_cutoff);
   state.collision_count = 0;
   state.carry = 0;
   double total_time = 0;
@@ -156,6 +172,7 @@ void Quorvant(ParameterRecord& params, HostServices& host, ResultArrays& results
 void run_ion_copies(ParameterRecord& params, HostServices& host, ResultArrays& results, const CopyRange& range,
                     const SimulationOptions& options) {
   check_preconditions(params);
+  check_force_cutoff(params, options.force_cutoff);
 
   const double seed_base = range.seed_base;
 
@@ -172,6 +189,7 @@ void run_ion_copies(ParameterRecord& params, HostServices& host, ResultArrays& r
                      ResultSizes{S, K, M, options.record_orientation && is_molecular(params) && M == 1,
                                  options.record_encounters && M == 1});
   results.rotation = options.rotation;
+  results.force_cutoff = options.force_cutoff;
   results.copy_finished.assign(static_cast<std::size_t>(K), 0);
 
   host.begin_copy(0);

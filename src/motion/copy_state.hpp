@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "motion/ion_cells.hpp"
 #include "motion/rigid_ion.hpp"
 #include "quorvant/simulation_options.hpp"
 #include "quorvant/types.hpp"
@@ -89,6 +90,7 @@ struct CopyState {
   std::int64_t atom_cols = 0;
   Mat3 impulse_tensor{};                              // copy of I_minvc, never rotated
   RotationScheme rotation = RotationScheme::written;  // how the ion is turned
+  CutoffGrid cutoff;  // the trajectory method's force cut-off; inactive: the exact field
 
   // Accumulators.
   double collision_count = 0;
