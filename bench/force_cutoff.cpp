@@ -51,7 +51,10 @@ void BM_ForceFieldBySize(benchmark::State& state) {
   quorvant::ForceWork work;
   std::size_t i = 0;
   for (auto _ : state) {
-    quorvant::evaluate_ion_field(&grid, P, places[i], column(w), column(q), species, out, work);
+    if (grid.active())
+      quorvant::evaluate_force_field_cutoff(grid, P, places[i], column(w), column(q), species, out, work);
+    else
+      quorvant::evaluate_force_field(P, places[i], column(w), column(q), species, out, work);
     i = (i + 1) % places.size();
     benchmark::DoNotOptimize(out.a_dip);
     benchmark::DoNotOptimize(out.F_lj);
@@ -61,7 +64,7 @@ void BM_ForceFieldBySize(benchmark::State& state) {
   if (grid.active()) {
     double far = 0;
     for (const Vec3& x : places) {
-      quorvant::evaluate_ion_field(&grid, P, x, column(w), column(q), species, out, work);
+      quorvant::evaluate_force_field_cutoff(grid, P, x, column(w), column(q), species, out, work);
       for (std::int64_t c = 0; c < grid.cells(); ++c) far += work.cell_terms[6 * c + 5];
     }
     state.counters["far_cells"] = far / static_cast<double>(places.size() * grid.cells());

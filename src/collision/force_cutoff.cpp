@@ -355,4 +355,18 @@ void cutoff_forces_in_body_frame(const CutoffGrid& grid, const std::vector<doubl
   out.nearest = 1 / std::sqrt(most_s);
 }
 
+void cutoff_forces_turned(const CutoffGrid& grid, const std::vector<double>& atoms_body, const Mat3& r,
+                          const Vec3& centre, const Vec3& x, const ArrayView& q, const GasSpecies& species, double m_p,
+                          ForceTerms& out, Vec3& tau, ForceWork& work) {
+  const Mat3 r_t = {r[0], r[3], r[6], r[1], r[4], r[7], r[2], r[5], r[8]};
+  const Vec3 y = mat3_times(r_t, Vec3{x[0] - centre[0], x[1] - centre[1], x[2] - centre[2]});
+  BodyFrameForces body;
+  cutoff_forces_in_body_frame(grid, atoms_body, y, q, species, m_p, body, work);
+  out.F_lj = mat3_times(r, body.F_lj);
+  out.a_dip = mat3_times(r, body.a_dip);
+  out.lj_atom.clear();
+  out.dip_atom.clear();
+  tau = mat3_times(r, body.tau);
+}
+
 }  // namespace quorvant

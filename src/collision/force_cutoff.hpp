@@ -49,14 +49,13 @@ void cutoff_forces_in_body_frame(const CutoffGrid& grid, const std::vector<doubl
                                  const ArrayView& q, const GasSpecies& species, double m_p, BodyFrameForces& out,
                                  ForceWork& work);
 
-// The exact field, or the grid's when it is active.
-inline void evaluate_ion_field(const CutoffGrid* grid, const std::vector<double>& P, const Vec3& x, const ArrayView& w,
-                               const ArrayView& q, const GasSpecies& species, ForceTerms& out, ForceWork& work) {
-  if (grid != nullptr && grid->active()) {
-    evaluate_force_field_cutoff(*grid, P, x, w, q, species, out, work);
-    return;
-  }
-  evaluate_force_field(P, x, w, q, species, out, work);
-}
+// The cut-off field of a molecule at x (m, space frame) about an ion centred
+// at `centre` whose body frame turns to space by r: the force and the dipole
+// acceleration in out.F_lj and out.a_dip (its per-atom rows are left empty),
+// and the torque on the ion of the forces on the molecule (m_p its mass) in
+// tau, all in the space frame.
+void cutoff_forces_turned(const CutoffGrid& grid, const std::vector<double>& atoms_body, const Mat3& r,
+                          const Vec3& centre, const Vec3& x, const ArrayView& q, const GasSpecies& species, double m_p,
+                          ForceTerms& out, Vec3& tau, ForceWork& work);
 
 }  // namespace quorvant
