@@ -64,8 +64,8 @@ void evaluate_slot(JoinTable& table, std::size_t s, const TrajectoryState& tr, c
                    const GasSpecies& sp, bool at_join) {
   if (ctx.cutoff != nullptr && ctx.cutoff->active()) {
     Vec3 torque;
-    cutoff_forces_turned(*ctx.cutoff, *ctx.atoms_body, tr.turn, tr.turn_centre, table.pos[s], ctx.params.charge_value, sp,
-                         sp.mass, table.ft, torque, table.work);
+    cutoff_forces_turned(*ctx.cutoff, *ctx.atoms_body, tr.turn, tr.turn_centre, table.pos[s], ctx.params.charge_value,
+                         sp, sp.mass, table.ft, torque, table.work);
     store_slot_forces(table, s, at_join, &torque);
     return;
   }

@@ -52,8 +52,8 @@ void evaluate_partner(TrajectoryState& tr, const CopyState& state, const Traject
     // are neither turned nor placed.
     tr.turn = rotation_matrix(normalised(state.quat));
     tr.turn_centre = centre;
-    cutoff_forces_turned(*ctx.cutoff, state.atoms_body, tr.turn, centre, tr.x_p, ctx.params.charge_value, tr.sp,
-                         tr.m_p, tr.ft, tr.tau_partner, tr.work);
+    cutoff_forces_turned(*ctx.cutoff, state.atoms_body, tr.turn, centre, tr.x_p, ctx.params.charge_value, tr.sp, tr.m_p,
+                         tr.ft, tr.tau_partner, tr.work);
     return;
   }
   place_atoms(tr.P, state.atoms_space, centre);
@@ -61,8 +61,7 @@ void evaluate_partner(TrajectoryState& tr, const CopyState& state, const Traject
 }
 
 // The torque on the ion of the partner's and the joined molecules' forces.
-Vec3 torque_on_ion(TrajectoryState& tr, const JoinTable& table, const CopyState& state,
-                   const TrajectoryContext& ctx) {
+Vec3 torque_on_ion(TrajectoryState& tr, const JoinTable& table, const CopyState& state, const TrajectoryContext& ctx) {
   if (ctx.cutoff != nullptr && ctx.cutoff->active()) {
     Vec3 tau;
     for (int c = 0; c < 3; ++c) tau[c] = tr.tau_partner[c] + table.tau_sum[c];
@@ -179,8 +178,12 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
   const double D2 = state.contact_sq;
   const double m_w = params.m_w;
   const double timestep2 = params.timestep2;
-  const TrajectoryContext ctx{params, ArrayView{atom_ones.data(), 1, static_cast<std::int64_t>(atom_ones.size())}, D2,
-                              host, &state.cutoff, &state.atoms_body};
+  const TrajectoryContext ctx{params,
+                              ArrayView{atom_ones.data(), 1, static_cast<std::int64_t>(atom_ones.size())},
+                              D2,
+                              host,
+                              &state.cutoff,
+                              &state.atoms_body};
 
   // The encounter's own view of the gas; the copy's arrays stay as they are.
   TrajectoryGas gas{state.gas_pos, state.gas_vel, state.events};
