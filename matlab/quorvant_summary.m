@@ -32,8 +32,10 @@ function [summary, text] = quorvant_summary (results, params, varargin)
         error ("quorvant:badInput", "quorvant_summary: unknown option \"%s\" (charge, burn_in_ns)", varargin{i});
     end
   end
-  if (isfield (params, "description"))
-    params = rmfield (params, "description");
+  for key = {"description", "rotation"}
+    if (isfield (params, key{1}))
+      params = rmfield (params, key{1});
+    end
   end
   % The copies are those of the results.
   params.threadc = rows (results.Particlevpar);

@@ -51,6 +51,7 @@ int merge_command(const MergeOptions& options) {
     SummaryOptions summary_settings;
     summary_settings.charge = options.charge;
     if (options.burn_in_ns >= 0) summary_settings.burn_in_ns = options.burn_in_ns;
+    summary_settings.rotation_source = merged.rotation_source;
     const PhysicalSummary summary = compute_summary(merged.inputs.record, merged.results, summary_settings);
     if (*format == ResultFormat::json) {
       write_result_file(options.output_path, merged.inputs.record, merged.results, merged.console,

@@ -164,10 +164,10 @@ int prepare_command(const PrepareOptions& options) {
     const study::PreparedStudy prepared = study::prepare_study(structure, study);
     for (const std::string& note : prepared.notes) std::fprintf(stderr, "quorvant: note: %s\n", note.c_str());
     if (options.output_path.empty()) {
-      const std::string text = format_parameters(prepared.inputs.record, prepared.inputs.description);
+      const std::string text = format_parameters(prepared.inputs);
       std::fwrite(text.data(), 1, text.size(), stdout);
     } else {
-      write_parameter_file(options.output_path, prepared.inputs.record, prepared.inputs.description);
+      write_parameter_file(options.output_path, prepared.inputs);
     }
     std::fprintf(stderr, "quorvant: %zu atoms, total charge %.6g e, m_w %.6g kg%s%s\n", structure.atoms.size(),
                  prepared.total_charge, prepared.inputs.record.m_w, options.output_path.empty() ? "" : "; wrote ",

@@ -18,8 +18,9 @@
 
 namespace quorvant::cli {
 
-SummaryOptions summary_options(const RunOptions& options, double precision) {
+SummaryOptions summary_options(const RunOptions& options, double precision, const OwnedParameters& inputs) {
   SummaryOptions s;
+  s.rotation_source = rotation_choice(options, inputs).source;
   s.charge = options.charge;
   if (options.burn_in_ns >= 0) s.burn_in_ns = options.burn_in_ns;
   s.precision_target = precision;

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include "cli/choice_option.hpp"
@@ -51,12 +52,12 @@ CLI::App* add_sample_command(CLI::App& app, SampleOptions& options) {
   sample
       ->add_option("--rotation", options.rotation,
                    "Rotation scheme of the ion during an encounter, " + choice_list(rotation_scheme_names()) +
-                       " (default conserving: the ion rotates freely at the gas temperature)")
-      ->check(choice_check(rotation_scheme_names(), rotation_scheme_from_name))
-      ->capture_default_str();
+                       "; frozen keeps the ion's orientation fixed (no rotation, no exchange of rotational energy), "
+                       "as fixed-ion trajectory calculations do (default: the parameter file's \"rotation\", else "
+                       "conserving: the ion rotates freely at the gas temperature)")
+      ->check(choice_check(rotation_scheme_names(), rotation_scheme_from_name));
   sample->add_flag("--fixed-orientation", options.fixed_orientation,
-                   "Keep the ion's orientation fixed during each encounter (no rotation, no exchange of rotational "
-                   "energy), as fixed-ion trajectory calculations do");
+                   "The same as --rotation frozen, whatever scheme is chosen otherwise");
   sample
       ->add_option("--steps", options.steps,
                    "Integration of an encounter, " + choice_list(encounter_steps_names()) +
@@ -64,6 +65,17 @@ CLI::App* add_sample_command(CLI::App& app, SampleOptions& options) {
                        "throughout with the box's own scheme")
       ->check(choice_check(encounter_steps_names(), encounter_steps_from_name))
       ->capture_default_str();
+  sample
+      ->add_option("--gas-model", options.gas_model,
+                   "The gas molecule, " + choice_list(gas_model_names()) +
+                       ": one-site is the study's own force field, two-site is nitrogen as two N sites with its "
+                       "quadrupole, the study's Lennard-Jones values on each site (for a study in N2); two-site-mean "
+                       "holds it in "
+                       "three perpendicular orientations and averages them, as fixed-ion calculations of the field do")
+      ->check(choice_check(gas_model_names(), gas_model_from_name))
+      ->capture_default_str();
+  sample->add_flag("--no-quadrupole", options.no_quadrupole,
+                   "With a two-site gas model: leave the molecule's quadrupole charges out (to measure their share)");
   sample
       ->add_option("--force-cutoff", options.force_cutoff,
                    "Cut the force field off at this radius, A: the Lennard-Jones term of the atoms within it only, "
@@ -95,10 +107,15 @@ int sample_command(const SampleOptions& options) {
     sampling.max_trajectories = options.max_trajectories;
     sampling.threads = options.threads;
     sampling.seed = options.seed >= 0 ? options.seed : inputs.record.seed;
-    sampling.rotation = chosen(rotation_scheme_from_name, options.rotation, "--rotation", rotation_scheme_names());
+    std::optional<RotationScheme> rotation;
+    if (!options.rotation.empty())
+      rotation = chosen(rotation_scheme_from_name, options.rotation, "--rotation", rotation_scheme_names());
+    sampling.rotation = choose_rotation(rotation, inputs.rotation, RotationScheme::conserving).scheme;
     sampling.ion_rotates = !options.fixed_orientation;
     sampling.steps = chosen(encounter_steps_from_name, options.steps, "--steps", encounter_steps_names());
     sampling.force_cutoff = options.force_cutoff * kAngstrom;
+    sampling.gas_model = chosen(gas_model_from_name, options.gas_model, "--gas-model", gas_model_names());
+    sampling.quadrupole = !options.no_quadrupole;
     if (!options.quiet)
       sampling.on_round = [](const SampledCrossSection& r) {
         std::fprintf(stderr, "quorvant: round %d: %lld trajectories, %.5g +/- %.2g A^2 (%.2f%%)\n", r.rounds,

@@ -24,6 +24,21 @@ bool has_extents(const HostArray& a, std::int64_t rows, std::int64_t S, std::int
   return d.size() == 3 && d[0] == rows && d[1] == S && d[2] == K && a.numel() > 0;
 }
 
+// Why the scheme ran, after its name on the summary's line.
+const char* rotation_source_text(RotationSource source) {
+  switch (source) {
+    case RotationSource::parameters:
+      return " (the parameters' \"rotation\")";
+    case RotationSource::option:
+      return " (chosen by option)";
+    case RotationSource::default_scheme:
+      return " (the default: the parameters name no scheme)";
+    case RotationSource::unknown:
+      break;
+  }
+  return "";
+}
+
 }  // namespace
 
 RotationalTemperature rotational_temperature(const ParameterRecord& params, const ResultArrays& results) {
@@ -32,7 +47,7 @@ RotationalTemperature rotational_temperature(const ParameterRecord& params, cons
   r.scheme = results.rotation;
   r.gas_temperature = params.T;
   r.temperature = r.error = kNaN;
-  if (!r.molecular) return r;
+  if (!r.molecular || r.scheme == RotationScheme::frozen) return r;  // a frozen ion has no rotation
 
   const std::int64_t K = fix_count(params.threadc);
   const std::int64_t S = fix_count(params.ttotal);
@@ -78,15 +93,23 @@ double reference_temperature(const RotationalTemperature& r) {
 }
 
 bool rotation_out_of_equilibrium(const RotationalTemperature& r) {
-  return r.molecular && std::fabs(r.temperature / reference_temperature(r) - 1) > 0.1;
+  return r.molecular && r.scheme != RotationScheme::frozen &&
+         std::fabs(r.temperature / reference_temperature(r) - 1) > 0.1;
 }
 
 std::string format_rotation_text(const RotationalTemperature& r) {
   if (!r.molecular) return "";
   char line[1024];
   std::string text;
-  std::snprintf(line, sizeof line, "%-30s %s\n", "rotation scheme", rotation_scheme_name(r.scheme));
+  std::snprintf(line, sizeof line, "%-30s %s%s\n", "rotation scheme", rotation_scheme_name(r.scheme),
+                rotation_source_text(r.source));
   text += line;
+  if (r.scheme == RotationScheme::frozen) {
+    std::snprintf(line, sizeof line, "%-30s %s\n", "rotational temperature T_rot",
+                  "n/a (the ion does not turn: fixed orientations)");
+    text += line;
+    return text;
+  }
   if (std::isnan(r.temperature)) {
     std::snprintf(line, sizeof line, "%-30s %s\n", "rotational temperature T_rot", "n/a (no orientation history)");
     text += line;

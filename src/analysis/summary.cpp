@@ -223,6 +223,7 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
   if (!stalled.empty()) s.errors.push_back(stalled);
   s.rotation = rotational_temperature(params, results);
   s.rotation.effective_temperature = s.effective_temperature;
+  s.rotation.source = options.rotation_source;
   return s;
 }
 

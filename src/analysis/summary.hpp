@@ -46,6 +46,7 @@ struct SummaryOptions {
   // The cross section the target applies to; automatic: the encounters'
   // where the run kept the encounter record, else the drift's.
   PrecisionFigure precision_figure = PrecisionFigure::automatic;
+  RotationSource rotation_source = RotationSource::unknown;  // why the run's rotation scheme ran
 };
 
 // A figure with its uncertainties (NaN where they are not defined).
@@ -197,7 +198,9 @@ std::string format_summary_text(const PhysicalSummary& summary);
 // One JSON object on one line, ending in a newline: the figures (NaN and
 // infinities as null), "constant_field", "charge_source", "burn_in",
 // "warnings", "errors", with a precision target "precision_of" (the cross section it
-// applies to) and, after the conserving rotation scheme, "rotation_scheme".
+// applies to), after a scheme other than the written one "rotation_scheme",
+// and in molecular mode, when the parameters or an option chose the scheme,
+// "rotation_source" ("parameters" or "option").
 std::string format_summary_json(const PhysicalSummary& summary);
 
 }  // namespace quorvant

@@ -359,7 +359,7 @@ bool listed_in(const FigureRow& figure_row, const PhysicalSummary& s) {
     case Listed::always:
       return true;
     case Listed::conserving_rotation:
-      return s.rotation.molecular && s.rotation.scheme != RotationScheme::written;
+      return s.rotation.molecular && s.rotation.scheme == RotationScheme::conserving;
     case Listed::encounters:
       return s.encounters_recorded;
   }

@@ -40,6 +40,10 @@ std::string format_summary_json(const PhysicalSummary& s) {
     text += ", \"precision_of\": " + json_string(precision_figure_name(s.precision_figure));
   if (s.rotation.molecular && s.rotation.scheme != RotationScheme::written)
     text += ", \"rotation_scheme\": " + json_string(rotation_scheme_name(s.rotation.scheme));
+  // Only when a file or an option chose the scheme: the default run's summary is as it always was.
+  if (s.rotation.molecular &&
+      (s.rotation.source == RotationSource::parameters || s.rotation.source == RotationSource::option))
+    text += ", \"rotation_source\": " + json_string(rotation_source_name(s.rotation.source));
   text += "}\n";
   return text;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "collision/force_cutoff.hpp"
+#include "driver/fixed_orientation.hpp"
 #include "driver/result_arrays_sizing.hpp"
 #include "driver/setup.hpp"
 #include "flight/flight.hpp"
@@ -66,6 +67,7 @@ void run_copy(LoopShared& shared, std::int64_t slot) {
   state.rotation = shared.options.rotation;
   if (shared.options.force_cutoff > 0)
     state.cutoff = build_cutoff_grid(state.atoms_body, params.charge_value, shared.options.force_cutoff);
+  if (state.rotation == RotationScheme::frozen && is_molecular(params)) hold_fixed_orientation(state);
   state.collision_count = 0;
   state.carry = 0;
   double total_time = 0;

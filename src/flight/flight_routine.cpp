@@ -64,6 +64,7 @@ void advance_clocks_and_velocity(Flight& f, double t) {
 // is left pending for them (form_turned_atoms).
 void rotate(Flight& f, double t) {
   CopyState& s = f.s;
+  if (s.rotation == RotationScheme::frozen) return;
   if (s.rotation == RotationScheme::conserving) {
     rotate_conserving(f.field.E, deferring_rigid_ion_of(s), t, f.params.enhance);
     return;

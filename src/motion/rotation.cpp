@@ -170,6 +170,11 @@ void turn_atoms_directly(const Mat3& r, const std::vector<double>& atoms_body, s
 
 Quat normalised(const Quat& q) { return unit(q); }
 
+void place_at_orientation(const Quat& q, const RigidIon& ion) {
+  ion.quat = q;
+  place_body(q, ion);
+}
+
 Vec3 to_body(const Quat& q, const Vec3& v) { return body_frame(q, v); }
 
 Vec3 to_space(const Quat& q, const Vec3& v) { return space_frame(q, v); }

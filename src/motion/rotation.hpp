@@ -68,6 +68,9 @@ Vec3 angular_velocity(const BodyMomentum& m);
 void form_turned_atoms(AtomTurn& turn, const std::vector<double>& atoms_body, std::vector<double>& atoms_space);
 // atoms_space = R * atoms_body as one 3 x 3 by 3 x nat product.
 void turn_atoms_directly(const Mat3& r, const std::vector<double>& atoms_body, std::vector<double>& atoms_space);
+// Sets the orientation to the normalised q and turns the charge arm and the
+// atoms to it; the angular momentum and velocity are left alone.
+void place_at_orientation(const Quat& q, const RigidIon& ion);
 
 // The steps below turn the ion by the record's fields: they read quat,
 // ang_mom, charge_arm and the body-frame fields, and write quat, ang_mom,

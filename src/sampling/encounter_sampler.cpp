@@ -173,16 +173,23 @@ SampledCrossSection sample_cross_section(const ParameterRecord& params, const Sa
                                 std::to_string(kStrata * kPilotPerStratum) + " (" + std::to_string(kPilotPerStratum) +
                                 " in each of the " + std::to_string(kStrata) + " strata)");
   const std::uint64_t seed = seed_word(options.seed);
-  const SampledIon ion =
-      sampled_ion_from(params, options.rotation, options.ion_rotates, options.steps, options.force_cutoff);
+  // The frozen scheme is the fixed ion (ion_rotates false), whatever scheme
+  // would have turned it: exactly the fixed ion of the conserving default.
+  const bool frozen = options.rotation == RotationScheme::frozen;
+  const bool rotates = options.ion_rotates && !frozen;
+  SampledIon ion = sampled_ion_from(params, frozen ? RotationScheme::conserving : options.rotation, rotates,
+                                    options.steps, options.gas_model, options.force_cutoff);
+  ion.nitrogen.quadrupole = options.quadrupole;
 
   SampledCrossSection result;
   result.radius = ion.radius;
   result.temperature = ion.temperature;
   result.precision = options.precision;
-  result.ion_rotates = options.ion_rotates;
+  result.ion_rotates = rotates;
   result.stepping = options.steps;
   result.force_cutoff = options.force_cutoff;
+  result.gas_model = options.gas_model;
+  result.quadrupole = options.gas_model != GasModel::one_site && options.quadrupole;
   for (int s = 0; s < kStrata; ++s) result.strata.push_back(StratumTally{stratum_of(s, ion.radius)});
   std::vector<std::vector<double>> values(kStrata);
   std::vector<std::int64_t> target(kStrata, kPilotPerStratum);

@@ -37,6 +37,8 @@ struct SamplingOptions {
   // The force field's cut-off radius R, m (collision/force_cutoff.hpp); 0:
   // the exact field.
   double force_cutoff = 0;
+  GasModel gas_model = GasModel::one_site;
+  bool quadrupole = true;  // two-site models: false leaves the molecule's charges out
   // Called after every round with the estimate so far (optional).
   std::function<void(const struct SampledCrossSection&)> on_round;
 };
@@ -67,6 +69,8 @@ struct SampledCrossSection {
   bool ion_rotates = true;
   EncounterSteps stepping = EncounterSteps::adaptive;
   double force_cutoff = 0;  // R, m; 0: the exact field
+  GasModel gas_model = GasModel::one_site;
+  bool quadrupole = true;
   std::vector<StratumTally> strata;
 };
 

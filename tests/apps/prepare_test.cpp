@@ -51,8 +51,9 @@ TEST(PrepareCommand, ShippedStructuresGiveCompleteParameterFiles) {
     ASSERT_EQ(o.exit_code, 0) << args[1] << "\n" << o.err;
     EXPECT_THAT(o.err, HasSubstr("total charge 1 e"));
     const json doc = json::parse(read_file(dir / "p.json"));
-    EXPECT_EQ(doc.size(), 54u) << args[1];  // the 53 inputs and the description
+    EXPECT_EQ(doc.size(), 55u) << args[1];  // the 53 inputs, the description and the rotation scheme
     EXPECT_THAT(doc["description"].get<std::string>(), HasSubstr("Prepared by: quorvant prepare " + args[1]));
+    EXPECT_EQ(doc["rotation"], "conserving") << args[1];
     fs::remove(dir / "p.json");
   }
 }
@@ -184,7 +185,9 @@ TEST(PrepareCommand, PreparedFileRunsLikeTheSameInputsWrittenByHand) {
     EXPECT_EQ(mine[name], theirs[name]) << name;
   }
   const ProgramOutcome a = dir.run({"run", (dir / "prepared.json").string(), "--output", (dir / "a.json").string()});
-  const ProgramOutcome b = dir.run({"run", by_hand, "--output", (dir / "b.json").string()});
+  // The prepared file runs the conserving scheme it records; the hand-made
+  // one, which records none, is told to.
+  const ProgramOutcome b = dir.run({"run", by_hand, "--rotation", "conserving", "--output", (dir / "b.json").string()});
   ASSERT_EQ(a.exit_code, 0) << a.err;
   ASSERT_EQ(b.exit_code, 0) << b.err;
   const json ra = json::parse(read_file(dir / "a.json"))["results"];
