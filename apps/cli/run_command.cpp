@@ -29,6 +29,7 @@
 #include "io/output_folder.hpp"
 #include "io/result_format.hpp"
 #include "io/whole_file.hpp"
+#include "numerics/constants.hpp"
 #include "numerics/fix_count.hpp"
 #include "quorvant/choice_names.hpp"
 #include "quorvant/console_host.hpp"
@@ -103,6 +104,12 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
                       "momentum, frozen holds each copy at a random orientation without turning (the fixed-ion "
                       "convention); default: the parameter file's \"rotation\", else written (docs/rotation.md)")
       ->check(choice_check(rotation_scheme_names(), rotation_scheme_from_name));
+  run->add_option("--force-cutoff", options.force_cutoff,
+                  "Trajectory method: cut the force field off at this radius, A: the Lennard-Jones term of the atoms "
+                  "within it only, the dipole term of far parts of the ion from their charges "
+                  "(docs/force_cutoff.md); 0, the default, is the exact field. The result file records it")
+      ->check(CLI::Range(0.0, 1e6))
+      ->capture_default_str();
   run->add_option("--copies", options.copies,
                   "Run only copies A to B (A:B, or A for one copy; within 1..fix(threadc)), each with exactly its "
                   "results of the whole run; the result file (.json) is a part for 'quorvant merge'")
@@ -144,6 +151,7 @@ RotationChoice rotation_choice(const RunOptions& options, const OwnedParameters&
 SimulationOptions simulation_options(const RunOptions& options, const OwnedParameters& inputs) {
   SimulationOptions simulation;
   simulation.rotation = rotation_choice(options, inputs).scheme;
+  simulation.force_cutoff = options.force_cutoff * kAngstrom;
   simulation.record_orientation = true;  // for the rotational temperature of the summary
   simulation.record_encounters = true;   // for the cross section from the encounters
   return simulation;

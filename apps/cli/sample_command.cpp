@@ -18,6 +18,7 @@
 #include "cli/stale_temporaries.hpp"
 #include "io/atomic_write.hpp"
 #include "io/output_folder.hpp"
+#include "numerics/constants.hpp"
 #include "quorvant/choice_names.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
@@ -76,6 +77,13 @@ CLI::App* add_sample_command(CLI::App& app, SampleOptions& options) {
       ->capture_default_str();
   sample->add_flag("--no-quadrupole", options.no_quadrupole,
                    "With a two-site gas model: leave the molecule's quadrupole charges out (to measure their share)");
+  sample
+      ->add_option("--force-cutoff", options.force_cutoff,
+                   "Cut the force field off at this radius, A: the Lennard-Jones term of the atoms within it only, "
+                   "the dipole term of far parts of the ion from their charges (docs/force_cutoff.md); 0, the "
+                   "default, is the exact field")
+      ->check(CLI::Range(0.0, 1e6))
+      ->capture_default_str();
   sample->add_option("--summary", options.summary, "Form of the summary on stdout: text, json or none")
       ->check(CLI::IsMember({"text", "json", "none"}))
       ->capture_default_str();
@@ -107,6 +115,7 @@ int sample_command(const SampleOptions& options) {
     sampling.rotation = choose_rotation(rotation, inputs.rotation, RotationScheme::conserving).scheme;
     sampling.ion_rotates = !options.fixed_orientation;
     sampling.steps = chosen(encounter_steps_from_name, options.steps, "--steps", encounter_steps_names());
+    sampling.force_cutoff = options.force_cutoff * kAngstrom;
     sampling.gas_model = chosen(gas_model_from_name, options.gas_model, "--gas-model", gas_model_names());
     sampling.quadrupole = !options.no_quadrupole;
     if (!options.quiet)

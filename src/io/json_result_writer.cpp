@@ -72,6 +72,8 @@ std::string format_results(const ParameterRecord& params, const ResultArrays& re
   // run's file is what it always was.
   if (results.rotation != RotationScheme::written)
     out += "  \"rotation\": \"" + std::string(rotation_scheme_name(results.rotation)) + "\",\n";
+  // The force cut-off, when the run had one (a default run's file is as it was).
+  if (results.force_cutoff > 0) out += "  \"force_cutoff\": " + format_number(results.force_cutoff) + ",\n";
   if (results.track_every != 1) out += "  \"track_every\": " + std::to_string(results.track_every) + ",\n";
   if (part != nullptr) {
     out += "  \"part\": {\"first_copy\": " + std::to_string(part->first_copy) +

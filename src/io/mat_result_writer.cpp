@@ -162,6 +162,8 @@ void write_all(MatWriting& mat, const std::string& path, const ParameterRecord& 
                                   MAT_F_DONT_COPY_DATA));
     write_variable(mat, rotation.get(), path, "rotation");
   }
+  if (results.force_cutoff > 0)
+    write_variable(mat, double_variable("force_cutoff", {1, 1}, &results.force_cutoff).get(), path, "force_cutoff");
   if (results.track_every != 1) {
     const double every = static_cast<double>(results.track_every);
     write_variable(mat, double_variable("track_every", {1, 1}, &every).get(), path, "track_every");

@@ -17,6 +17,7 @@ struct PartFile {
   RunPart part;                                       // its range, K, inputs and the copy of each line
   std::int64_t track_every = 1;                       // as the run kept its step histories
   RotationScheme rotation = RotationScheme::written;  // the rotation scheme that ran
+  double force_cutoff = 0;                            // the force cut-off that ran, m; 0: none
   LoadedResults orientation;                          // "quat_track" when the part holds the orientation history
   std::vector<std::int64_t> finished_copies;
   std::vector<std::string> console;  // the lines without their newline

@@ -1,5 +1,6 @@
 // Parts of a split run read back from their JSON result files.
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -90,6 +91,12 @@ PartFile read_part_file(const std::string& path) {
                             choice_list(rotation_scheme_names(), "\"", " and ") + ")");
     }
     p.rotation = *scheme;
+  }
+  if (file.contains("force_cutoff")) {
+    const json& cutoff = file["force_cutoff"];
+    if (!cutoff.is_number() || !(cutoff.get<double>() > 0) || !std::isfinite(cutoff.get<double>()))
+      reject_file(path, "\"force_cutoff\" must be a positive radius in metres");
+    p.force_cutoff = cutoff.get<double>();
   }
   if (part.contains("rotation_source")) {
     bool known = false;

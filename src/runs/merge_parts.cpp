@@ -9,6 +9,7 @@
 #include "driver/result_arrays_sizing.hpp"
 #include "io/result_values.hpp"
 #include "numerics/fix_count.hpp"
+#include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
 #include "quorvant/result_file.hpp"
 
@@ -69,6 +70,11 @@ void check_same_run(const std::vector<const PartFile*>& parts) {
     if (p->rotation != first.rotation) {
       refuse(p->path + " ran the " + rotation_scheme_name(p->rotation) + " rotation scheme, " + first.path + " the " +
              rotation_scheme_name(first.rotation) + " one; run every part with the same --rotation");
+    }
+    if (p->force_cutoff != first.force_cutoff) {
+      refuse(p->path + " ran with a force cut-off of " + format_number(p->force_cutoff) + " m, " + first.path +
+             " with " + format_number(first.force_cutoff) +
+             " m (0: none); run every part with the same --force-cutoff");
     }
     if (p->orientation.empty() != first.orientation.empty()) {
       refuse(p->path + " and " + first.path + " do not both hold the orientation history");
@@ -179,6 +185,7 @@ MergedRun merge_parts(const std::vector<PartFile>& given, HostServices& storage)
   size_result_arrays(results, storage, ResultSizes{S, K, M, orientation, encounters});
   results.copy_finished.assign(static_cast<std::size_t>(K), 1);
   results.rotation = first.rotation;
+  results.force_cutoff = first.force_cutoff;
   const char* track_names[] = {"vel_track", "pos_track", "omega_track", "step_time"};
   HostArray* tracks[] = {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time};
   const std::int64_t per_copy[] = {3 * kept, 3 * kept, 3 * kept, kept};

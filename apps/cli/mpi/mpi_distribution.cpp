@@ -401,6 +401,7 @@ bool MpiDistribution::gather(OwnedParameters& batch, ResultArrays& results, Host
   }
   all.carry_time = HostArray(local, {1, N});
   all.rotation = results.rotation;
+  all.force_cutoff = results.force_cutoff;
   const bool orientation = !results.quat_track.dims().empty();
   if (orientation) all.quat_track = HostArray(local, {4, steps, N});
   const bool encounters = !results.encounter_track.dims().empty();
