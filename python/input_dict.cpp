@@ -127,10 +127,17 @@ OwnedParameters parameters_from_mapping(const py::handle& params, std::optional<
       continue;
     }
     if (name == "rotation") continue;  // read below
+    if (name == "nitrogen") {
+      if (!py::isinstance<py::str>(params[key]) || params[key].cast<std::string>() != kNitrogenEffectivePairs)
+        host_raise_error(kBadInputIdentifier,
+                         source + ": \"nitrogen\" may only be \"" + kNitrogenEffectivePairs + "\"");
+      continue;
+    }
     if (input_number(name) == 0) raise_input_error(source, name, unknown_name_text(name));
   }
   OwnedParameters owned;
   if (py::bool_(params.attr("__contains__")(py::str("rotation")))) owned.rotation = rotation_of(params, source);
+  owned.nitrogen_effective_pairs = py::bool_(params.attr("__contains__")(py::str("nitrogen")));
   owned.storage.resize(kInputs.size());
   for (const InputSpec& input : kInputs) {
     const py::str key(input.name);

@@ -134,6 +134,7 @@ quorvant.Interrupted whose results hold the rounds completed.)";
         const OwnedParameters owned = read_parameter_file(path_text(path));
         py::dict params = parameters_to_dict(owned.record);
         if (owned.rotation) params["rotation"] = rotation_scheme_name(*owned.rotation);
+        if (owned.nitrogen_effective_pairs) params["nitrogen"] = kNitrogenEffectivePairs;
         return params;
       },
       py::arg("path"),

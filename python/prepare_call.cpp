@@ -115,6 +115,7 @@ py::dict prepare_study(const PrepareRequest& request) {
   py::dict params = parameters_to_dict(prepared.inputs.record);
   params["description"] = prepared.inputs.description;
   params["rotation"] = rotation_scheme_name(*prepared.inputs.rotation);
+  if (prepared.inputs.nitrogen_effective_pairs) params["nitrogen"] = kNitrogenEffectivePairs;
   return params;
 }
 

@@ -52,6 +52,7 @@ SamplingOptions sampling_options(const SampleRequest& request, const OwnedParame
   options.ion_rotates = !request.fixed_orientation;
   options.steps = *steps;
   options.gas_model = *gas_model;
+  options.nitrogen_effective_pairs = owned.nitrogen_effective_pairs;
   return options;
 }
 

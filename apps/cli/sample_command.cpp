@@ -118,6 +118,7 @@ int sample_command(const SampleOptions& options) {
     sampling.force_cutoff = options.force_cutoff * kAngstrom;
     sampling.gas_model = chosen(gas_model_from_name, options.gas_model, "--gas-model", gas_model_names());
     sampling.quadrupole = !options.no_quadrupole;
+    sampling.nitrogen_effective_pairs = inputs.nitrogen_effective_pairs;
     if (!options.quiet)
       sampling.on_round = [](const SampledCrossSection& r) {
         std::fprintf(stderr, "quorvant: round %d: %lld trajectories, %.5g +/- %.2g A^2 (%.2f%%)\n", r.rounds,

@@ -11,7 +11,10 @@
 // quorvant/simulation_options.hpp); the command line and the Python module
 // run by it unless an option says otherwise, and a file without it runs
 // their default (written). The MEX call does not read files and always runs
-// the written scheme. The shapes each input may
+// the written scheme. The key "nitrogen", when present, must be
+// kNitrogenEffectivePairs: the study's nitrogen coefficients are the
+// effective single-centre pairs of the N-site values, from which the sampled
+// encounters' two-site molecule recovers the sites. The shapes each input may
 // take are those of the input table (kInputs), except that the copies are
 // not bounded: Particlevpar may have any number of rows and collisionguest
 // any extents. Either may be left out; it is then sized for fix(threadc)
@@ -31,6 +34,9 @@
 
 namespace quorvant {
 
+// The text of a parameter file's "nitrogen" key, the only one it may hold.
+inline constexpr const char* kNitrogenEffectivePairs = "effective single-centre pairs of the N sites";
+
 // A ParameterRecord whose array views point into its own storage. Moving it
 // keeps the views valid; copying is not allowed (the views would dangle).
 struct OwnedParameters {
@@ -38,6 +44,10 @@ struct OwnedParameters {
   ParameterRecord record;
   std::string description;
   std::optional<RotationScheme> rotation;  // the file's "rotation"; none: the front end's default
+  // The file's "nitrogen": true when it says its nitrogen Lennard-Jones
+  // coefficients are the effective single-centre pairs of the N-site values
+  // (kNitrogenEffectivePairs, what `prepare` writes for a gas in N2).
+  bool nitrogen_effective_pairs = false;
 
   OwnedParameters() = default;
   OwnedParameters(const OwnedParameters&) = delete;

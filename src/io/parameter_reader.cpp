@@ -86,6 +86,12 @@ OwnedParameters parse_parameters(const std::string& text, const std::string& sou
       owned.rotation = rotation_of(value, source);
       continue;
     }
+    if (key == "nitrogen") {
+      if (!value.is_string() || value.get<std::string>() != kNitrogenEffectivePairs)
+        reject_file(source, std::string("\"nitrogen\" may only be \"") + kNitrogenEffectivePairs + "\"");
+      owned.nitrogen_effective_pairs = true;
+      continue;
+    }
     if (input_number(key) == 0) reject_file(source, "unknown input name '" + key + "'");
   }
   for (const InputSpec& input : kInputs) {

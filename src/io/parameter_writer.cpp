@@ -63,6 +63,7 @@ std::string format_parameters(const ParameterRecord& record, const std::string& 
 std::string format_parameters(const OwnedParameters& owned) {
   std::string head = description_line(owned.description);
   if (owned.rotation) head += "  \"rotation\": " + json_string(rotation_scheme_name(*owned.rotation)) + ",\n";
+  if (owned.nitrogen_effective_pairs) head += "  \"nitrogen\": " + json_string(kNitrogenEffectivePairs) + ",\n";
   return format_with_head(owned.record, head);
 }
 

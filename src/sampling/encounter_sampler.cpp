@@ -177,6 +177,11 @@ SampledCrossSection sample_cross_section(const ParameterRecord& params, const Sa
   // would have turned it: exactly the fixed ion of the conserving default.
   const bool frozen = options.rotation == RotationScheme::frozen;
   const bool rotates = options.ion_rotates && !frozen;
+  if (options.gas_model != GasModel::one_site && !options.nitrogen_effective_pairs)
+    throw std::invalid_argument(
+        "the two-site nitrogen model recovers the N sites from the effective single-centre pairs that 'prepare "
+        "--gas N2' writes, and this study does not say it holds them (its parameter file has no \"nitrogen\"; "
+        "a study prepared before the pairs were introduced holds the site values themselves): prepare it again");
   SampledIon ion = sampled_ion_from(params, frozen ? RotationScheme::conserving : options.rotation, rotates,
                                     options.steps, options.gas_model, options.force_cutoff);
   ion.nitrogen.quadrupole = options.quadrupole;

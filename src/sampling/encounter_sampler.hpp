@@ -39,6 +39,9 @@ struct SamplingOptions {
   double force_cutoff = 0;
   GasModel gas_model = GasModel::one_site;
   bool quadrupole = true;  // two-site models: false leaves the molecule's charges out
+  // The study says its nitrogen coefficients are effective single-centre
+  // pairs (a parameter file's "nitrogen"): the two-site models need it.
+  bool nitrogen_effective_pairs = false;
   // Called after every round with the estimate so far (optional).
   std::function<void(const struct SampledCrossSection&)> on_round;
 };

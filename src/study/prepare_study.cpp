@@ -34,6 +34,9 @@ PreparedStudy prepare_study(const Structure& structure, const StudyOptions& opti
   // A new study runs the scheme that keeps the rotational energy; the file
   // says so, and the front ends run by it (docs/rotation.md).
   out.inputs.rotation = kStudyRotation;
+  // Its nitrogen coefficients are the effective pairs of the N sites (docs/prepare.md).
+  const auto is_n2 = [](const GasPreset* gas) { return gas != nullptr && std::string_view(gas->name) == "N2"; };
+  out.inputs.nitrogen_effective_pairs = is_n2(values.gases.first) || is_n2(values.gases.second);
   return out;
 }
 

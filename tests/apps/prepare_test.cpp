@@ -1,6 +1,8 @@
 // `quorvant prepare` and the checks `quorvant run` makes before it starts,
 // through the program.
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -51,7 +53,10 @@ TEST(PrepareCommand, ShippedStructuresGiveCompleteParameterFiles) {
     ASSERT_EQ(o.exit_code, 0) << args[1] << "\n" << o.err;
     EXPECT_THAT(o.err, HasSubstr("total charge 1 e"));
     const json doc = json::parse(read_file(dir / "p.json"));
-    EXPECT_EQ(doc.size(), 55u) << args[1];  // the 53 inputs, the description and the rotation scheme
+    // The 53 inputs, the description and the rotation scheme; in N2 also what its nitrogen values are.
+    const bool nitrogen = std::find(args.begin(), args.end(), "N2") != args.end();
+    EXPECT_EQ(doc.size(), nitrogen ? 56u : 55u) << args[1];
+    EXPECT_EQ(doc.contains("nitrogen"), nitrogen) << args[1];
     EXPECT_THAT(doc["description"].get<std::string>(), HasSubstr("Prepared by: quorvant prepare " + args[1]));
     EXPECT_EQ(doc["rotation"], "conserving") << args[1];
     fs::remove(dir / "p.json");

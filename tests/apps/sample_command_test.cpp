@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -68,6 +69,34 @@ TEST(SampleCommand, TakesTheStudysRotationAndFrozenIsTheFixedOrientation) {
   EXPECT_EQ(sample({frozen}), fixed);
   EXPECT_EQ(sample({prepared, "--rotation", "frozen"}), fixed);
   EXPECT_EQ(sample({frozen, "--rotation", "conserving"})["ion"], "rotating");
+}
+
+TEST(SampleCommand, TwoSiteNitrogenNeedsAStudyThatSaysItHoldsEffectivePairs) {
+  ScratchFolder folder("sample_nitrogen");
+  const std::string study = (folder / "n2.json").string();
+  ASSERT_EQ(folder
+                .run({"prepare", std::string(QUORVANT_SOURCE_DIR) + "/examples/hydronium.xyz", "--charge", "1", "--gas",
+                      "N2", "--output", study})
+                .exit_code,
+            0);
+  nlohmann::json file = nlohmann::json::parse(read_file(study));
+  EXPECT_EQ(file["nitrogen"], "effective single-centre pairs of the N sites");
+  const ProgramOutcome two_site =
+      folder.run({"sample", study, "--gas-model", "two-site", "--precision", "10%", "--summary", "json", "-q"});
+  ASSERT_EQ(two_site.exit_code, 0) << two_site.err;
+  EXPECT_EQ(nlohmann::json::parse(two_site.out)["gas_model"], "two-site");
+  // Without the key (a study prepared before the pairs) the site values are unknown.
+  file.erase("nitrogen");
+  const std::string old = (folder / "old.json").string();
+  std::ofstream(old) << file.dump(1);
+  const ProgramOutcome refused = folder.run({"sample", old, "--gas-model", "two-site", "-q"});
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_THAT(refused.err, HasSubstr("prepare it again"));
+  file["nitrogen"] = "site values";
+  std::ofstream(old) << file.dump(1);
+  const ProgramOutcome bad = folder.run({"sample", old, "-q"});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_THAT(bad.err, HasSubstr("\"nitrogen\" may only be"));
 }
 
 TEST(SampleCommand, RefusesOtherModelsAndBadOptionsWithStatusTwo) {

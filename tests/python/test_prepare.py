@@ -30,7 +30,9 @@ def test_prepare_gives_the_command_line_inputs(structure, keywords, options, tmp
     ours = quorvant.prepare(EXAMPLES / structure, output=tmp_path / "ours.json", **keywords)
     theirs = quorvant.load_params(out)
     written = quorvant.load_params(tmp_path / "ours.json")
-    assert list(ours) == list(quorvant.input_names) + ["description", "rotation"]
+    nitrogen = ["nitrogen"] if any("N2" in o for o in options) else []  # a study with N2 says what its values are
+    assert list(ours) == list(quorvant.input_names) + ["description", "rotation"] + nitrogen
+    assert theirs.get("nitrogen") == written.get("nitrogen") == ours.get("nitrogen")
     for name in quorvant.input_names:
         assert same_bits(ours[name], theirs[name]), name
         assert same_bits(ours[name], written[name]), name
