@@ -44,6 +44,11 @@ TEST(PrepareCommand, ShippedStructuresGiveCompleteParameterFiles) {
       {"prepare", kExamples + "methylammonium.xyz", "--gas", "He", "--model", "trajectory"},
       {"prepare", kExamples + "methylammonium.pqr", "--gas", "N2", "--model", "hard-sphere"},
       {"prepare", kExamples + "tetramethylammonium.txt", "--format", "table", "--charge", "1", "--model", "sphere"},
+      {"prepare", kExamples + "glycylglycine.pdb"},
+      {"prepare", kExamples + "glycylglycine.cif", "--gas", "N2"},
+      {"prepare", kExamples + "glycylglycine.mol2", "--model", "hard-sphere"},
+      {"prepare", kExamples + "glycylglycine.sdf", "--charge", "1"},
+      {"prepare", kExamples + "glycylglycine.mfj"},
   };
   for (std::vector<std::string> args : commands) {
     args.insert(args.end(), {"--output", (dir / "p.json").string()});
@@ -65,6 +70,15 @@ TEST(PrepareCommand, BadFilesAndOptionsExitTwoAndWriteNothing) {
   f = std::fopen((dir / "ion.dat").c_str(), "w");
   std::fputs("1\nion\nC 0 0 0 1\n", f);
   std::fclose(f);
+  // A PDB file without the element column: as PQR its occupancy would be the
+  // charge and its B-factor the radius.
+  f = std::fopen((dir / "no_elements.pdb").c_str(), "w");
+  std::fputs(
+      "ATOM      1  N   GLY A   1       1.122  -0.078   0.039  1.00  0.00\n"
+      "ATOM      2  CA  GLY A   1       2.618  -0.011   0.040  1.00  0.00\n"
+      "ATOM      3  C   GLY A   1       3.066   1.449   0.056  1.00  0.00\n",
+      f);
+  std::fclose(f);
   const std::string out = (dir / "p.json").string();
   const struct {
     std::vector<std::string> args;
@@ -77,6 +91,12 @@ TEST(PrepareCommand, BadFilesAndOptionsExitTwoAndWriteNothing) {
       {{"prepare", kExamples + "methylammonium.xyz", "--mixture", "N2", "--output", out}, "GAS=FRACTION"},
       {{"prepare", kExamples + "methylammonium.xyz", "--output", (dir / "none" / "p.json").string()},
        "the folder '" + (dir / "none").string() + "' does not exist"},
+      // A PDB file given as PQR: its occupancy is no charge.
+      {{"prepare", (dir / "no_elements.pdb").string(), "--format", "pqr", "--charge", "1", "--output", out},
+       "the charge column reads like a PDB's occupancy"},
+      {{"prepare", kExamples + "glycylglycine_conformers.pdb", "--output", out}, "holds 3 structures (conformers)"},
+      {{"prepare", kExamples + "glycylglycine.pdb", kExamples + "glycylglycine.sdf", "--output", out},
+       "several structure files give one study each: give --output-dir DIR"},
   };
   for (const auto& c : cases) {
     const ProgramOutcome o = dir.run(c.args);
@@ -85,6 +105,31 @@ TEST(PrepareCommand, BadFilesAndOptionsExitTwoAndWriteNothing) {
     EXPECT_FALSE(fs::exists(out)) << c.message;
     EXPECT_TRUE(o.out.empty());
   }
+}
+
+TEST(PrepareCommand, OutputDirHoldsOneStudyPerConformerAndTheEnsembleList) {
+  const ScratchFolder dir("prepare_ensemble");
+  const fs::path out = dir / "ensemble";
+  const ProgramOutcome o = dir.run({"prepare", kExamples + "glycylglycine_conformers.pdb",
+                                    kExamples + "glycylglycine.sdf", "--steps", "20", "--output-dir", out.string()});
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_THAT(o.err, HasSubstr("wrote " + (out / "ensemble.json").string() + " (4 conformers)"));
+  const json list = json::parse(read_file(out / "ensemble.json"));
+  ASSERT_EQ(list["conformers"].size(), 4u);
+  for (const json& c : list["conformers"]) {
+    const json study = json::parse(read_file(out / c["parameters"].get<std::string>()));
+    EXPECT_EQ(study.size(), 54u) << c["name"];
+    EXPECT_TRUE(c["energy_kJ_per_mol"].is_null());
+  }
+  EXPECT_EQ(list["conformers"][3]["name"], "glycylglycine");
+  EXPECT_EQ(list["conformers"][3]["title"], "glycylglycine cation");
+  // A conformer that cannot be prepared leaves the folder without studies.
+  const fs::path refused = dir / "refused";
+  const ProgramOutcome bad = dir.run(
+      {"prepare", kExamples + "glycylglycine_conformers.pdb", "--charge", "2", "--output-dir", refused.string()});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_THAT(bad.err, HasSubstr("sum to 1 but --charge says 2"));
+  EXPECT_TRUE(fs::is_empty(refused));
 }
 
 // A user following docs/prepare.md by hand, for hydronium as hard spheres in

@@ -1,6 +1,7 @@
 """quorvant.prepare builds the inputs `quorvant prepare` writes, bit for bit,
 and its faults raise quorvant.InputError."""
 
+import json
 import subprocess
 
 import pytest
@@ -68,3 +69,32 @@ def test_run_applies_the_command_lines_checks_of_physical_sense():
     params["I_minvc"] = params["I_minvc"] * 2
     with pytest.warns(UserWarning, match="I_minvc"):
         quorvant.run(params, threads=1)
+
+
+def test_prepare_many_gives_the_command_lines_studies_per_conformer(tmp_path):
+    if not CLI:
+        pytest.skip("QUORVANT_CLI is not set")
+    conformers = EXAMPLES / "glycylglycine_conformers.pdb"
+    energies = EXAMPLES / "glycylglycine_conformers_energies.txt"
+    subprocess.run([CLI, "prepare", str(conformers), "--steps", "20", "--energies", str(energies),
+                    "--output-dir", str(tmp_path / "cli")], check=True, capture_output=True)
+    ours = quorvant.prepare_many([conformers], steps=20, energies=energies, output_dir=tmp_path / "ours")
+    assert len(ours) == 3
+    for k, params in enumerate(ours, start=1):
+        theirs = quorvant.load_params(tmp_path / "cli" / f"glycylglycine_conformers-{k}.json")
+        for name in quorvant.input_names:
+            assert same_bits(params[name], theirs[name]), name
+        assert f"Conformer {k} of 3" in params["description"]
+    listed = json.loads((tmp_path / "ours" / "ensemble.json").read_text())
+    assert listed == json.loads((tmp_path / "cli" / "ensemble.json").read_text().replace(
+        str(tmp_path / "cli"), str(tmp_path / "ours")))
+    assert [c["energy_kJ_per_mol"] for c in listed["conformers"]] == pytest.approx(
+        [24.1342 * 4.184, 24.3754 * 4.184, 24.8555 * 4.184])
+    # The conformers differ; one file of one structure gives one study.
+    assert not same_bits(ours[0]["DATA_atomsr"], ours[1]["DATA_atomsr"])
+    assert len(quorvant.prepare_many(EXAMPLES / "glycylglycine.sdf", steps=20)) == 1
+
+
+def test_prepare_refuses_a_file_of_several_conformers():
+    with pytest.raises(quorvant.InputError, match="holds 3 structures"):
+        quorvant.prepare(EXAMPLES / "glycylglycine_conformers.pdb")
