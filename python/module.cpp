@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "analysis/ensemble_table.hpp"
 #include "python/exceptions.hpp"
 #include "python/input_dict.hpp"
 #include "python/path_text.hpp"
@@ -235,6 +236,20 @@ Returns a list of dicts for quorvant.run, in the order of the conformers.)";
       py::arg("steps") = py::none(), py::arg("time_ns") = py::none(), py::arg("seed") = prepare_defaults.seed,
       py::arg("practdist") = py::none(), py::arg("lj") = py::none(), py::arg("energies") = py::none(),
       py::arg("output_dir") = py::none(), prepare_many_doc.c_str());
+  module.def(
+      "ensemble_table",
+      [](const py::handle& list_path) {
+        const EnsembleList list = read_ensemble_list(path_text(list_path));
+        std::vector<EnsembleRow> rows;
+        for (const EnsembleEntry& entry : list.entries) rows.push_back(ensemble_row(list, entry));
+        const WeightedMean mean = boltzmann_mean(rows, list.temperature);
+        return py::module_::import("json").attr("loads")(ensemble_json(rows, mean, list.temperature));
+      },
+      py::arg("list"),
+      "The table of a conformer ensemble (DIR/ensemble.json of prepare_many or `quorvant prepare --output-dir`) "
+      "from the result files DIR/NAME.result.json (or .mat) of its runs, as `quorvant ensemble` writes it in "
+      "JSON: per conformer its cross section, K0, copies, T_eff, warnings and Boltzmann weight, and the weighted "
+      "mean cross section (None unless every conformer has an energy).");
   module.def("example", &example, py::arg("name"),
              "The inputs of a built-in example (quorvant.example_names()) as a dict for quorvant.run.");
   module.def("example_names", &example_names, "The names of the built-in examples.");

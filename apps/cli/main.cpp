@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/ensemble_command.hpp"
 #include "cli/example_command.hpp"
 #include "cli/merge_command.hpp"
 #include "cli/plot_command.hpp"
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
   CLI::App* prepare = cli::add_prepare_command(app, prepare_options);
   cli::SampleOptions sample_options;
   CLI::App* sample = cli::add_sample_command(app, sample_options);
+  cli::EnsembleOptions ensemble_options;
+  CLI::App* ensemble = cli::add_ensemble_command(app, ensemble_options);
 
   if (const int code = cli::check_command_name(app, argc, argv); code >= 0) return code;
   try {
@@ -88,5 +91,6 @@ int main(int argc, char** argv) {
   if (example->parsed()) return cli::example_command(example_options);
   if (prepare->parsed()) return cli::prepare_command(prepare_options);
   if (sample->parsed()) return cli::sample_command(sample_options);
+  if (ensemble->parsed()) return cli::ensemble_command(ensemble_options);
   return cli::kExitBadInput;
 }

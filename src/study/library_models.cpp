@@ -14,6 +14,18 @@ namespace quorvant::study {
 
 namespace {
 
+// The name the library is given for the text: its messages then start with
+// "text:" (taken off) and do not depend on the file's name.
+constexpr const char* kName = "text";
+
+LibraryRead failure(const std::exception& error) {
+  LibraryRead failed;
+  std::string message = error.what();
+  if (message.rfind(std::string(kName) + ":", 0) == 0) message.erase(0, std::string(kName).size() + 1);
+  failed.error = message;
+  return failed;
+}
+
 LibraryRead models_of(gemmi::Structure& st) {
   gemmi::remove_alternative_conformations(st);
   LibraryRead out;
@@ -44,25 +56,21 @@ LibraryRead models_of(gemmi::Structure& st) {
 
 }  // namespace
 
-LibraryRead read_pdb_models(const std::string& text, const std::string& source) {
+LibraryRead read_pdb_models(const std::string& text) {
   try {
-    gemmi::Structure st = gemmi::read_pdb_from_memory(text.data(), text.size(), source);
+    gemmi::Structure st = gemmi::read_pdb_from_memory(text.data(), text.size(), kName);
     return models_of(st);
   } catch (const std::exception& error) {
-    LibraryRead failed;
-    failed.error = error.what();
-    return failed;
+    return failure(error);
   }
 }
 
-LibraryRead read_mmcif_models(const std::string& text, const std::string& source) {
+LibraryRead read_mmcif_models(const std::string& text) {
   try {
-    gemmi::Structure st = gemmi::make_structure(gemmi::cif::read_memory(text.data(), text.size(), source.c_str()));
+    gemmi::Structure st = gemmi::make_structure(gemmi::cif::read_memory(text.data(), text.size(), kName));
     return models_of(st);
   } catch (const std::exception& error) {
-    LibraryRead failed;
-    failed.error = error.what();
-    return failed;
+    return failure(error);
   }
 }
 

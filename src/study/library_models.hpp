@@ -26,12 +26,12 @@ struct LibraryModel {
 
 struct LibraryRead {
   std::vector<LibraryModel> models;
-  std::string error;  // the library's message when it could not read the text
+  std::string error;  // the library's message when it could not read the text ("4:14: parse error")
 };
 
 // The models of a PDB or mmCIF text, the first of each atom's alternative
 // locations kept, the atoms in the library's order (by residue).
-LibraryRead read_pdb_models(const std::string& text, const std::string& source);
-LibraryRead read_mmcif_models(const std::string& text, const std::string& source);
+LibraryRead read_pdb_models(const std::string& text);
+LibraryRead read_mmcif_models(const std::string& text);
 
 }  // namespace quorvant::study

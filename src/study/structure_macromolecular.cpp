@@ -4,9 +4,9 @@
 // gives by the PDB's rules (the library's); an atom with neither is
 // refused. Alternative locations: the first of each atom is kept. Charges:
 // the formal charges (PDB columns 79-80, _atom_site.pdbx_formal_charge) when
-// any atom has one. The atoms keep the order of their serial numbers when
-// those are distinct (the library groups them by residue), so that a file
-// whose hydrogens follow the heavy atoms keeps its order.
+// any atom has one. Only the coordinate and model records are read. The atoms keep the order of their serial numbers
+// when those are distinct (the library groups them by residue), so that a file whose hydrogens follow the heavy atoms
+// keeps its order.
 
 #include <algorithm>
 #include <cmath>
@@ -105,15 +105,37 @@ void check_pdb_records(const std::string& text, const std::string& source) {
   }
 }
 
+// The records the library is given: the coordinates and the models (ATOM,
+// HETATM, MODEL, ENDMDL, TER, END), each padded with blanks to 80 columns,
+// which are what a trailing blank means in the format; every other line
+// becomes empty, so that the lines keep their numbers. The library reads
+// fixed columns without looking at a line's length (a short LINK record
+// made it read past its end), and nothing else of a file makes the ion.
+std::string pdb_records_for_library(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const std::string_view line : split_lines(text)) {
+    const bool kept = line.starts_with("ATOM  ") || line.starts_with("HETATM") || line.starts_with("MODEL ") ||
+                      line == "MODEL" || line.starts_with("ENDMDL") || line.starts_with("TER") ||
+                      line.starts_with("END");
+    if (kept) {
+      out.append(line);
+      if (line.size() < 80) out.append(80 - line.size(), ' ');
+    }
+    out.push_back('\n');
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<Structure> parse_pdb(const std::string& text, const std::string& source) {
   check_pdb_records(text, source);
-  return structures_of(read_pdb_models(text, source), source, StructureFormat::pdb, "PDB");
+  return structures_of(read_pdb_models(pdb_records_for_library(text)), source, StructureFormat::pdb, "PDB");
 }
 
 std::vector<Structure> parse_mmcif(const std::string& text, const std::string& source) {
-  return structures_of(read_mmcif_models(text, source), source, StructureFormat::mmcif, "mmCIF");
+  return structures_of(read_mmcif_models(text), source, StructureFormat::mmcif, "mmCIF");
 }
 
 }  // namespace quorvant::study

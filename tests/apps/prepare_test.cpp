@@ -132,6 +132,43 @@ TEST(PrepareCommand, OutputDirHoldsOneStudyPerConformerAndTheEnsembleList) {
   EXPECT_TRUE(fs::is_empty(refused));
 }
 
+TEST(PrepareCommand, AMultiModelFileRunsAsAnEnsembleWithItsTableAndWeightedMean) {
+  const ScratchFolder dir("ensemble_table");
+  const fs::path out = dir / "conformers";
+  ASSERT_EQ(dir.run({"prepare", kExamples + "glycylglycine_conformers.pdb", "--model", "hard-sphere", "--copies", "2",
+                     "--steps", "30", "--energies", kExamples + "glycylglycine_conformers_energies.txt", "--output-dir",
+                     out.string()})
+                .exit_code,
+            0);
+  const ProgramOutcome early = dir.run({"ensemble", (out / "ensemble.json").string()});
+  EXPECT_EQ(early.exit_code, 2);
+  EXPECT_THAT(early.err, HasSubstr("conformer glycylglycine_conformers-1: no result file"));
+  for (const char* k : {"1", "2", "3"}) {
+    const std::string name = std::string("glycylglycine_conformers-") + k;
+    const ProgramOutcome run = dir.run({"run", (out / (name + ".json")).string(), "--output",
+                                        (out / (name + ".result.json")).string(), "--quiet", "--threads", "2"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+  const ProgramOutcome table = dir.run({"ensemble", (out / "ensemble.json").string()});
+  ASSERT_EQ(table.exit_code, 0) << table.err;
+  EXPECT_EQ(table.out, read_file(out / "ensemble_table.csv"));
+  EXPECT_THAT(table.out, HasSubstr("\"glycylglycine_conformers-3\",\"model 3\","));
+  const json doc = json::parse(read_file(out / "ensemble_table.json"));
+  ASSERT_EQ(doc["conformers"].size(), 3u);
+  double weights = 0, mean = 0;
+  for (const json& c : doc["conformers"]) {
+    weights += c["weight"].get<double>();
+    mean += c["weight"].get<double>() * c["cross_section"].get<double>();
+    EXPECT_EQ(c["cross_section_from"], "encounters");
+    EXPECT_EQ(c["copies"], 2.0);
+  }
+  EXPECT_NEAR(weights, 1, 1e-12);
+  // The lowest energy weighs most: 1 kJ/mol apart at 300 K.
+  EXPECT_GT(doc["conformers"][0]["weight"].get<double>(), doc["conformers"][1]["weight"].get<double>());
+  EXPECT_NEAR(doc["boltzmann_mean"]["cross_section"].get<double>(), mean, 1e-9 * mean);
+  EXPECT_GT(doc["boltzmann_mean"]["error"].get<double>(), 0);
+}
+
 // A user following docs/prepare.md by hand, for hydronium as hard spheres in
 // helium: the prepared file holds the same inputs, and so gives the same results.
 TEST(PrepareCommand, PreparedFileRunsLikeTheSameInputsWrittenByHand) {

@@ -38,16 +38,6 @@ struct Outcome {
   std::vector<Structure> conformers;
 };
 
-// Messages name the file as "NAME:" at their start; the library's own text
-// after it may name it again.
-std::string without_name(const std::string& message, const std::string& source) {
-  std::string rest = message.substr(source.size());
-  for (std::size_t at = rest.find(source); at != std::string::npos; at = rest.find(source, at)) {
-    rest.replace(at, source.size(), "<file>");
-  }
-  return rest;
-}
-
 Outcome read(const std::string& text, const std::string& source, StructureFormat format) {
   Outcome outcome;
   try {
@@ -56,7 +46,7 @@ Outcome read(const std::string& text, const std::string& source, StructureFormat
   } catch (const quorvant::HostError& error) {
     const std::string message = error.what();
     if (message.rfind(source + ":", 0) != 0) std::abort();  // the message names the file
-    outcome.message = without_name(message, source);
+    outcome.message = message.substr(source.size());
   }
   return outcome;
 }

@@ -98,3 +98,18 @@ def test_prepare_many_gives_the_command_lines_studies_per_conformer(tmp_path):
 def test_prepare_refuses_a_file_of_several_conformers():
     with pytest.raises(quorvant.InputError, match="holds 3 structures"):
         quorvant.prepare(EXAMPLES / "glycylglycine_conformers.pdb")
+
+
+def test_ensemble_table_of_prepared_and_run_conformers(tmp_path):
+    studies = quorvant.prepare_many(EXAMPLES / "glycylglycine_conformers.pdb", model="hard-sphere", copies=2,
+                                    steps=30, energies=EXAMPLES / "glycylglycine_conformers_energies.txt",
+                                    output_dir=tmp_path)
+    with pytest.raises(quorvant.InputError, match="no result file"):
+        quorvant.ensemble_table(tmp_path / "ensemble.json")
+    for k, params in enumerate(studies, start=1):
+        quorvant.run(params, threads=2).save(tmp_path / f"glycylglycine_conformers-{k}.result.json")
+    table = quorvant.ensemble_table(tmp_path / "ensemble.json")
+    assert [c["title"] for c in table["conformers"]] == ["model 1", "model 2", "model 3"]
+    assert sum(c["weight"] for c in table["conformers"]) == pytest.approx(1)
+    assert table["boltzmann_mean"]["cross_section"] == pytest.approx(
+        sum(c["weight"] * c["cross_section"] for c in table["conformers"]))
