@@ -105,20 +105,24 @@ fixed_orientation: True keeps the ion's orientation fixed (no rotation).
 steps: )" + choice_list(encounter_steps_names(), "'") +
                                  R"(: the integration of an encounter.
 max_trajectories: stop there even if the precision is not reached.
+gas_model: )" + choice_list(gas_model_names(), "'") +
+                                 R"(: the study's own gas, or nitrogen as two N sites
+  with its quadrupole (for a study in N2).
 
 The interpreter lock is released while it runs; Ctrl-C raises
 quorvant.Interrupted whose results hold the rounds completed.)";
   module.def(
       "sample",
       [](const py::handle& params, double precision, std::optional<int> threads, std::optional<double> seed,
-         std::string rotation, bool fixed_orientation, std::string steps, std::int64_t max_trajectories) {
+         std::string rotation, bool fixed_orientation, std::string steps, std::int64_t max_trajectories,
+         std::string gas_model) {
         return sample_study(params, SampleRequest{precision, threads, seed, std::move(rotation), fixed_orientation,
-                                                  std::move(steps), max_trajectories});
+                                                  std::move(steps), std::move(gas_model), max_trajectories});
       },
       py::arg("params"), py::kw_only(), py::arg("precision") = 0.01, py::arg("threads") = py::none(),
       py::arg("seed") = py::none(), py::arg("rotation") = rotation_scheme_name(RotationScheme::conserving),
       py::arg("fixed_orientation") = false, py::arg("steps") = "adaptive",
-      py::arg("max_trajectories") = kDefaultMaxTrajectories, sample_doc.c_str());
+      py::arg("max_trajectories") = kDefaultMaxTrajectories, py::arg("gas_model") = "one-site", sample_doc.c_str());
 
   module.def(
       "load_params",

@@ -36,6 +36,9 @@ SamplingOptions sampling_options(const SampleRequest& request, const ParameterRe
   const std::optional<EncounterSteps> steps = encounter_steps_from_name(request.steps);
   if (!steps)
     reject_option("steps must be " + choice_list(encounter_steps_names(), "'") + " (it is '" + request.steps + "')");
+  const std::optional<GasModel> gas_model = gas_model_from_name(request.gas_model);
+  if (!gas_model)
+    reject_option("gas_model must be " + choice_list(gas_model_names(), "'") + " (it is '" + request.gas_model + "')");
   SamplingOptions options;
   options.precision = request.precision;
   options.max_trajectories = request.max_trajectories;
@@ -44,6 +47,7 @@ SamplingOptions sampling_options(const SampleRequest& request, const ParameterRe
   options.rotation = *rotation;
   options.ion_rotates = !request.fixed_orientation;
   options.steps = *steps;
+  options.gas_model = *gas_model;
   return options;
 }
 

@@ -21,6 +21,7 @@ struct SampleRequest {
   std::string rotation = rotation_scheme_name(RotationScheme::conserving);
   bool fixed_orientation = false;
   std::string steps = "adaptive";
+  std::string gas_model = "one-site";
   std::int64_t max_trajectories = kDefaultMaxTrajectories;
 };
 

@@ -63,6 +63,17 @@ CLI::App* add_sample_command(CLI::App& app, SampleOptions& options) {
                        "throughout with the box's own scheme")
       ->check(choice_check(encounter_steps_names(), encounter_steps_from_name))
       ->capture_default_str();
+  sample
+      ->add_option("--gas-model", options.gas_model,
+                   "The gas molecule, " + choice_list(gas_model_names()) +
+                       ": one-site is the study's own force field, two-site is nitrogen as two N sites with its "
+                       "quadrupole, the study's Lennard-Jones values on each site (for a study in N2); two-site-mean "
+                       "holds it in "
+                       "three perpendicular orientations and averages them, as fixed-ion calculations of the field do")
+      ->check(choice_check(gas_model_names(), gas_model_from_name))
+      ->capture_default_str();
+  sample->add_flag("--no-quadrupole", options.no_quadrupole,
+                   "With a two-site gas model: leave the molecule's quadrupole charges out (to measure their share)");
   sample->add_option("--summary", options.summary, "Form of the summary on stdout: text, json or none")
       ->check(CLI::IsMember({"text", "json", "none"}))
       ->capture_default_str();
@@ -90,6 +101,8 @@ int sample_command(const SampleOptions& options) {
     sampling.rotation = chosen(rotation_scheme_from_name, options.rotation, "--rotation", rotation_scheme_names());
     sampling.ion_rotates = !options.fixed_orientation;
     sampling.steps = chosen(encounter_steps_from_name, options.steps, "--steps", encounter_steps_names());
+    sampling.gas_model = chosen(gas_model_from_name, options.gas_model, "--gas-model", gas_model_names());
+    sampling.quadrupole = !options.no_quadrupole;
     if (!options.quiet)
       sampling.on_round = [](const SampledCrossSection& r) {
         std::fprintf(stderr, "quorvant: round %d: %lld trajectories, %.5g +/- %.2g A^2 (%.2f%%)\n", r.rounds,

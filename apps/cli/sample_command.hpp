@@ -1,7 +1,7 @@
 #pragma once
 // `quorvant sample PARAMS.json [--precision P] [--max-trajectories N]
 //                  [--threads N] [--seed S] [--rotation conserving|written]
-//                  [--fixed-orientation] [--steps adaptive|fixed]
+//                  [--fixed-orientation] [--steps adaptive|fixed] [--gas-model one-site|two-site]
 //                  [--summary text|json] [--output OUT.json] [--quiet]`:
 // the zero-field cross section of a trajectory-method study from encounters
 // sampled on its interaction sphere (docs/sampled_encounters.md).
@@ -27,6 +27,8 @@ struct SampleOptions {
   std::string rotation = rotation_scheme_name(RotationScheme::conserving);
   bool fixed_orientation = false;
   std::string steps = "adaptive";
+  std::string gas_model = "one-site";
+  bool no_quadrupole = false;
   std::string summary = "text";
   std::string output_path;
   bool quiet = false;

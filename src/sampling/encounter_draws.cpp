@@ -6,6 +6,7 @@
 
 #include "motion/rotation.hpp"
 #include "numerics/constants.hpp"
+#include "numerics/numerics.hpp"
 #include "numerics/random.hpp"
 
 namespace quorvant {
@@ -71,6 +72,23 @@ EncounterStart draw_start(const Stratum& st, const SampledIon& ion) {
   }
   const Vec3 body = mat3_times(ion.axes.axes, principal);
   start.ang_mom = to_space(start.orientation, body);
+
+  if (ion.gas_model != GasModel::one_site) {
+    // An isotropic bond axis, and a thermal angular momentum about the two
+    // axes perpendicular to it (normal, variance kB T I each).
+    Vec3 n{draw_normal(), draw_normal(), draw_normal()};
+    const double size = scaled_norm3(n.data());
+    for (double& part : n) part = part / size;
+    const Vec3 helper = std::fabs(n[0]) < 0.9 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+    Vec3 e1 = cross(n, helper);
+    const double e1_size = scaled_norm3(e1.data());
+    for (double& part : e1) part = part / e1_size;
+    const Vec3 e2 = cross(n, e1);
+    const double spread = std::sqrt((kBoltzmann * ion.temperature) * ion.gas_moment);
+    const double l1 = draw_normal() * spread, l2 = draw_normal() * spread;
+    start.gas_axis = n;
+    for (int k = 0; k < 3; ++k) start.gas_ang_mom[k] = e1[k] * l1 + e2[k] * l2;
+  }
   return start;
 }
 

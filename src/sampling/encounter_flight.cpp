@@ -118,7 +118,28 @@ double adaptive_step(const SampledIon& ion, const ForceWork& work, const Bodies&
 
 }  // namespace
 
+TurningIon start_turning_ion(const SampledIon& ion, const EncounterStart& start, EncounterScratch& scratch) {
+  TurningIon t;
+  t.quat = start.orientation;
+  t.ang_mom = start.ang_mom;
+  t.ang_vel = angular_velocity(t.quat, ion.inv_inertia_body, t.ang_mom);
+  orient_atoms(ion, t.quat, scratch.atoms_space);
+  return t;
+}
+
+RigidIon rigid_record(TurningIon& t, const SampledIon& ion, EncounterScratch& scratch) {
+  return RigidIon{.quat = t.quat,
+                  .ang_mom = t.ang_mom,
+                  .ang_vel = t.ang_vel,
+                  .charge_arm = t.charge_arm,
+                  .charge_arm_body = ion.charge_arm_body,
+                  .inv_inertia_body = ion.inv_inertia_body,
+                  .atoms_space = scratch.atoms_space,
+                  .atoms_body = ion.atoms_body};
+}
+
 EncounterOutcome fly_encounter(const SampledIon& ion, const EncounterStart& start, EncounterScratch& s) {
+  if (ion.gas_model != GasModel::one_site) return fly_two_site_encounter(ion, start, s);
   const std::size_t nat = static_cast<std::size_t>(ion.nat());
   const double R = ion.radius;
   const double D2 = R * R;
@@ -126,19 +147,10 @@ EncounterOutcome fly_encounter(const SampledIon& ion, const EncounterStart& star
   const double h = dt / 2;
 
   // The ion's own record: orientation and angular momentum as drawn.
-  Quat quat = start.orientation;
-  Vec3 ang_mom = start.ang_mom;
-  Vec3 ang_vel = angular_velocity(quat, ion.inv_inertia_body, ang_mom);
-  Vec3 charge_arm{};
-  orient_atoms(ion, quat, s.atoms_space);
-  const RigidIon rigid{.quat = quat,
-                       .ang_mom = ang_mom,
-                       .ang_vel = ang_vel,
-                       .charge_arm = charge_arm,
-                       .charge_arm_body = ion.charge_arm_body,
-                       .inv_inertia_body = ion.inv_inertia_body,
-                       .atoms_space = s.atoms_space,
-                       .atoms_body = ion.atoms_body};
+  TurningIon turning = start_turning_ion(ion, start, s);
+  Quat& quat = turning.quat;
+  Vec3& ang_mom = turning.ang_mom;
+  const RigidIon rigid = rigid_record(turning, ion, s);
   s.no_join.assign(3 * nat, 0.0);
 
   // Entry on the sphere: approach along +x, offset b in the y-z plane.

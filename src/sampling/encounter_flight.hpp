@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "collision/force_field.hpp"
+#include "motion/rigid_ion.hpp"
 #include "sampling/sampled_ion.hpp"
 
 namespace quorvant {
@@ -23,6 +24,10 @@ struct EncounterStart {
   double speed = 0;    // g, m/s, along +x
   Quat orientation{};  // body to space, normalised
   Vec3 ang_mom{};      // space frame, kg m^2/s
+  // With the two-site gas: the molecule's bond axis (unit) and its angular
+  // momentum (perpendicular to the axis).
+  Vec3 gas_axis{1, 0, 0};
+  Vec3 gas_ang_mom{};
 };
 
 enum class EncounterEnd { left_sphere, budget_spent };
@@ -45,8 +50,23 @@ struct EncounterScratch {
   std::vector<double> torque_terms;
   ForceTerms forces;
   ForceWork work;
+  TwoSiteForces two_site;
+  TwoSiteForces orientations[3];
 };
 
+// The ion's rotational state through one encounter, and the record of it
+// that the rotation steps take (its atoms in the scratch's atoms_space).
+struct TurningIon {
+  Quat quat{};
+  Vec3 ang_mom{}, ang_vel{}, charge_arm{};
+};
+TurningIon start_turning_ion(const SampledIon& ion, const EncounterStart& start, EncounterScratch& scratch);
+RigidIon rigid_record(TurningIon& turning, const SampledIon& ion, EncounterScratch& scratch);
+
 EncounterOutcome fly_encounter(const SampledIon& ion, const EncounterStart& start, EncounterScratch& scratch);
+
+// The same with the two-site nitrogen molecule (velocity-Verlet steps,
+// adaptive or of the study's length; the energies include the potential).
+EncounterOutcome fly_two_site_encounter(const SampledIon& ion, const EncounterStart& start, EncounterScratch& scratch);
 
 }  // namespace quorvant

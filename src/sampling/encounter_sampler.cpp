@@ -173,7 +173,8 @@ SampledCrossSection sample_cross_section(const ParameterRecord& params, const Sa
                                 std::to_string(kStrata * kPilotPerStratum) + " (" + std::to_string(kPilotPerStratum) +
                                 " in each of the " + std::to_string(kStrata) + " strata)");
   const std::uint64_t seed = seed_word(options.seed);
-  const SampledIon ion = sampled_ion_from(params, options.rotation, options.ion_rotates, options.steps);
+  SampledIon ion = sampled_ion_from(params, options.rotation, options.ion_rotates, options.steps, options.gas_model);
+  ion.nitrogen.quadrupole = options.quadrupole;
 
   SampledCrossSection result;
   result.radius = ion.radius;
@@ -181,6 +182,8 @@ SampledCrossSection sample_cross_section(const ParameterRecord& params, const Sa
   result.precision = options.precision;
   result.ion_rotates = options.ion_rotates;
   result.stepping = options.steps;
+  result.gas_model = options.gas_model;
+  result.quadrupole = options.gas_model != GasModel::one_site && options.quadrupole;
   for (int s = 0; s < kStrata; ++s) result.strata.push_back(StratumTally{stratum_of(s, ion.radius)});
   std::vector<std::vector<double>> values(kStrata);
   std::vector<std::int64_t> target(kStrata, kPilotPerStratum);

@@ -34,6 +34,8 @@ struct SamplingOptions {
   RotationScheme rotation = RotationScheme::conserving;
   bool ion_rotates = true;  // false: every encounter keeps the drawn orientation (a fixed ion)
   EncounterSteps steps = EncounterSteps::adaptive;
+  GasModel gas_model = GasModel::one_site;
+  bool quadrupole = true;  // two-site models: false leaves the molecule's charges out
   // Called after every round with the estimate so far (optional).
   std::function<void(const struct SampledCrossSection&)> on_round;
 };
@@ -63,6 +65,8 @@ struct SampledCrossSection {
   double precision = 0;  // the target
   bool ion_rotates = true;
   EncounterSteps stepping = EncounterSteps::adaptive;
+  GasModel gas_model = GasModel::one_site;
+  bool quadrupole = true;
   std::vector<StratumTally> strata;
 };
 

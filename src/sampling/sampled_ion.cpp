@@ -29,8 +29,8 @@ void require_positive(double value, const char* name, const char* what) {
 
 }  // namespace
 
-SampledIon sampled_ion_from(const ParameterRecord& params, RotationScheme rotation, bool rotates,
-                            EncounterSteps steps) {
+SampledIon sampled_ion_from(const ParameterRecord& params, RotationScheme rotation, bool rotates, EncounterSteps steps,
+                            GasModel gas) {
   if (!is_molecular(params))
     throw std::invalid_argument(
         "the sampled encounters need a molecular ion (input 'caller' 1); this study flies the ion as one sphere");
@@ -80,6 +80,35 @@ SampledIon sampled_ion_from(const ParameterRecord& params, RotationScheme rotati
   ion.rotation = rotation;
   ion.rotates = rotates;
   ion.steps = steps;
+  ion.gas_model = gas;
+  if (gas != GasModel::one_site) {
+    const double nitrogen_mass = 2 * kNitrogenAtomMass * kAtomicMassUnit;
+    if (std::fabs(params.mg / nitrogen_mass - 1) > 1e-3)
+      throw std::invalid_argument("the two-site nitrogen model needs a study in nitrogen; input 'mg' is " +
+                                  number_text(params.mg) + " kg, not N2's " + number_text(nitrogen_mass) + " kg");
+    // A = 24 eps sigma^6, B = 48 eps sigma^12: sigma^6 = B / (2 A), eps = A^2 / (12 B).
+    const std::int64_t n = params.firstfactor.numel();
+    if (n != params.secondfactor.numel())
+      throw std::invalid_argument("inputs 'firstfactor' and 'secondfactor' must have the same length");
+    for (std::int64_t j = 0; j < n; ++j) {
+      const double A = params.firstfactor.data[j], B = params.secondfactor.data[j];
+      if (!(A > 0 && B > 0 && std::isfinite(A) && std::isfinite(B)))
+        throw std::invalid_argument("input 'firstfactor' or 'secondfactor' entry " + std::to_string(j + 1) +
+                                    " is no Lennard-Jones pair (both must be positive) for the two-site model");
+      const double sigma6 = B / (2 * A);
+      const PairLennardJones site = site_of_effective(PairLennardJones{(A * A) / (12 * B), std::pow(sigma6, 1.0 / 6)});
+      const double s6 = std::pow(site.sigma, 6);
+      ion.site_A.push_back(24 * site.epsilon * s6);
+      ion.site_B.push_back(48 * site.epsilon * (s6 * s6));
+    }
+    ion.nitrogen.A = ArrayView{ion.site_A.data(), n, 1};
+    ion.nitrogen.B = ArrayView{ion.site_B.data(), n, 1};
+    ion.nitrogen.charges = params.charge_value;
+    ion.nitrogen.mass = params.mg;
+    ion.nitrogen.dipole =
+        (kNitrogenPolarisability * 1e-30) * (kElementaryCharge * kElementaryCharge) * kCoulombConstant / params.mg;
+    ion.gas_moment = nitrogen_moment_of_inertia();
+  }
   return ion;
 }
 

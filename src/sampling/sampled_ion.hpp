@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "collision/force_field.hpp"
+#include "collision/two_site_nitrogen.hpp"
 #include "motion/conserving_rotation.hpp"
 #include "quorvant/parameters.hpp"
 #include "quorvant/simulation_options.hpp"
@@ -22,6 +23,15 @@ namespace quorvant {
 // where they are weak, up to kLongestStep times it (encounter_flight.cpp
 // gives the rule).
 enum class EncounterSteps { fixed, adaptive };
+
+// The gas molecule: the study's own (one centre, its force field), or
+// nitrogen as two N sites with its quadrupole (collision/two_site_nitrogen.hpp),
+// which turns through the encounter as a rigid linear rotor.
+// two_site_nitrogen_mean: the same molecule held in three perpendicular
+// orientations and their forces averaged (evaluate_two_site_mean), the
+// convention of fixed-ion trajectory calculations of the field, for
+// comparison with them.
+enum class GasModel { one_site, two_site_nitrogen, two_site_nitrogen_mean };
 inline constexpr double kStepShare = 0.02;
 inline constexpr double kStiffnessShare = 1e-3;
 inline constexpr double kLongestStep = 50;
@@ -44,8 +54,19 @@ struct SampledIon {
   RotationScheme rotation = RotationScheme::conserving;
   bool rotates = true;  // false: the orientation stays as drawn (a fixed ion)
   EncounterSteps steps = EncounterSteps::adaptive;
+  GasModel gas_model = GasModel::one_site;
+  TwoSiteCoefficients nitrogen{};      // with the two-site model: the N-site values behind the study's
+  std::vector<double> site_A, site_B;  // their storage, one per atom
+  double gas_moment = 0;               // its moment of inertia, kg m^2
 
   std::int64_t nat() const { return static_cast<std::int64_t>(atoms_body.size() / 3); }
+
+  // nitrogen views site_A and site_B: moved, never copied.
+  SampledIon() = default;
+  SampledIon(SampledIon&&) = default;
+  SampledIon& operator=(SampledIon&&) = default;
+  SampledIon(const SampledIon&) = delete;
+  SampledIon& operator=(const SampledIon&) = delete;
 };
 
 // The sampled encounters' view of a study. Throws std::invalid_argument,
@@ -53,7 +74,11 @@ struct SampledIon {
 // molecular ion of the trajectory method, a gas mixture, or a temperature,
 // masses, sphere or step that are not positive finite numbers. params must
 // outlive the record (the charges are a view of its arrays).
+// With the two-site model the study's gas must be nitrogen (its mass); the
+// study's Lennard-Jones coefficients are the effective single-centre pairs
+// `prepare` makes of the N-site values (collision/two_site_nitrogen.hpp),
+// and the site values are recovered from them.
 SampledIon sampled_ion_from(const ParameterRecord& params, RotationScheme rotation, bool rotates = true,
-                            EncounterSteps steps = EncounterSteps::adaptive);
+                            EncounterSteps steps = EncounterSteps::adaptive, GasModel gas = GasModel::one_site);
 
 }  // namespace quorvant

@@ -47,12 +47,37 @@ std::span<const char* const> encounter_steps_names() {
   return names;
 }
 
+const char* gas_model_name(GasModel model) {
+  switch (model) {
+    case GasModel::two_site_nitrogen:
+      return "two-site";
+    case GasModel::two_site_nitrogen_mean:
+      return "two-site-mean";
+    case GasModel::one_site:
+      break;
+  }
+  return "one-site";
+}
+
+std::optional<GasModel> gas_model_from_name(std::string_view name) {
+  for (const GasModel model : {GasModel::one_site, GasModel::two_site_nitrogen, GasModel::two_site_nitrogen_mean})
+    if (name == gas_model_name(model)) return model;
+  return std::nullopt;
+}
+
+std::span<const char* const> gas_model_names() {
+  static constexpr const char* names[] = {"one-site", "two-site", "two-site-mean"};
+  return names;
+}
+
 std::string sampled_summary_text(const SampledCrossSection& r) {
   std::string text;
   text += line("cross section from sampled encounters  %.4g +/- %.2g A^2 (standard error, %.2f%%)\n",
                r.cross_section / kSquareAngstrom, r.standard_error / kSquareAngstrom, 100 * r.relative_error);
-  text += line("  zero field, T %.2f K, interaction sphere R %.4g A, %s ion, %s steps\n", r.temperature,
-               r.radius / kAngstrom, r.ion_rotates ? "rotating" : "fixed", encounter_steps_name(r.stepping));
+  text += line("  zero field, T %.2f K, interaction sphere R %.4g A, %s ion, %s gas%s, %s steps\n", r.temperature,
+               r.radius / kAngstrom, r.ion_rotates ? "rotating" : "fixed", gas_model_name(r.gas_model),
+               r.gas_model != GasModel::one_site && !r.quadrupole ? " without its quadrupole" : "",
+               encounter_steps_name(r.stepping));
   text += line("  %lld trajectories in %d rounds (%s; target %.2f%%), %.3g integration steps\n",
                static_cast<long long>(r.trajectories), r.rounds, sampling_end_name(r.end), 100 * r.precision,
                static_cast<double>(r.steps));
@@ -78,6 +103,8 @@ nlohmann::json sampled_summary_json(const SampledCrossSection& r) {
   j["radius_A"] = r.radius / kAngstrom;
   j["ion"] = r.ion_rotates ? "rotating" : "fixed";
   j["steps"] = encounter_steps_name(r.stepping);
+  j["gas_model"] = gas_model_name(r.gas_model);
+  j["quadrupole"] = r.quadrupole;
   j["trajectories"] = r.trajectories;
   j["budget_spent"] = r.budget_spent;
   j["rounds"] = r.rounds;

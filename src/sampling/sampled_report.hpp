@@ -18,6 +18,13 @@ const char* encounter_steps_name(EncounterSteps steps);
 std::optional<EncounterSteps> encounter_steps_from_name(std::string_view name);
 std::span<const char* const> encounter_steps_names();
 
+// The names of the gas models: "one-site" (the study's own force field),
+// "two-site" (nitrogen as two N sites with its quadrupole, turning) and
+// "two-site-mean" (the same held in three orientations, averaged).
+const char* gas_model_name(GasModel model);
+std::optional<GasModel> gas_model_from_name(std::string_view name);
+std::span<const char* const> gas_model_names();
+
 // The lines of the summary, each ending in a newline.
 std::string sampled_summary_text(const SampledCrossSection& result);
 

@@ -121,9 +121,10 @@ const std::vector<LennardJonesEntry>& builtin_lennard_jones() {
       {"S", "N2", {9.59e-22, 3.4237}},
       // Elements without a trajectory-method parametrisation: the element's
       // universal-force-field values (sigma = x / 2^(1/6), epsilon = D)
-      // combined with the gas's own Lennard-Jones values (He 2.576 A,
-      // 10.22 K; N2 3.681 A, 91.5 K) by the Lorentz-Berthelot rule, sigma the
-      // mean and epsilon the geometric mean (docs/prepare.md).
+      // combined by the Lorentz-Berthelot rule (sigma the mean, epsilon the
+      // geometric mean) with helium's own Lennard-Jones values (2.576 A,
+      // 10.22 K) and, as the nitrogen entries are those of one N site, with
+      // the universal-force-field values of N (docs/prepare.md).
       {"Li", "He", {1.5655e-22, 2.3798}},
       {"B", "He", {4.2007e-22, 3.1068}},
       {"Mg", "He", {3.2987e-22, 2.6337}},
@@ -136,18 +137,18 @@ const std::vector<LennardJonesEntry>& builtin_lennard_jones() {
       {"Br", "He", {4.9605e-22, 3.154}},
       {"I", "He", {5.7648e-22, 3.2925}},
       {"Cs", "He", {2.1004e-22, 3.3001}},
-      {"Li", "N2", {4.6843e-22, 2.9323}},
-      {"B", "N2", {1.2569e-21, 3.6593}},
-      {"Mg", "N2", {9.8704e-22, 3.1862}},
-      {"P", "N2", {1.6361e-21, 3.6878}},
-      {"Cl", "N2", {1.4115e-21, 3.5987}},
-      {"K", "N2", {5.5425e-22, 3.5386}},
-      {"Ca", "N2", {1.4453e-21, 3.3546}},
-      {"Cu", "N2", {2.0949e-22, 3.3973}},
-      {"Zn", "N2", {1.0432e-21, 3.0713}},
-      {"Br", "N2", {1.4843e-21, 3.7065}},
-      {"I", "N2", {1.7249e-21, 3.845}},
-      {"Cs", "N2", {6.2846e-22, 3.8526}},
+      {"Li", "N2", {2.8856e-22, 2.7221}},
+      {"B", "N2", {7.7429e-22, 3.4491}},
+      {"Mg", "N2", {6.0803e-22, 2.976}},
+      {"P", "N2", {1.0079e-21, 3.4776}},
+      {"Cl", "N2", {8.6952e-22, 3.3885}},
+      {"K", "N2", {3.4143e-22, 3.3284}},
+      {"Ca", "N2", {8.9034e-22, 3.1444}},
+      {"Cu", "N2", {1.2905e-22, 3.1872}},
+      {"Zn", "N2", {6.4265e-22, 2.8611}},
+      {"Br", "N2", {9.1433e-22, 3.4963}},
+      {"I", "N2", {1.0626e-21, 3.6349}},
+      {"Cs", "N2", {3.8714e-22, 3.6424}},
   };
   return table;
 }

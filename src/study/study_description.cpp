@@ -12,6 +12,11 @@ namespace quorvant::study {
 
 namespace {
 
+bool uses_nitrogen(const StudyValues& v) {
+  const auto is_n2 = [](const GasPreset* gas) { return gas != nullptr && std::string_view(gas->name) == "N2"; };
+  return is_n2(v.gases.first) || is_n2(v.gases.second);
+}
+
 std::string element_summary(const Structure& structure) {
   std::map<std::string, int> counts;
   std::vector<std::string> order;
@@ -74,7 +79,11 @@ std::string study_description(const Structure& structure, const StudyOptions& op
   d += "Force field: firstfactor = 24 eps sigma^6 and secondfactor = 48 eps sigma^12 per atom with sigma in m "
        "(the pair force (A/r^8 - B/r^14) d is -dV/dr of V = 4 eps ((sigma/r)^12 - (sigma/r)^6), zero at "
        "2^(1/6) sigma), Lennard-Jones values from the " +
-       options.lennard_jones_source + "; Force_const = alpha e^2/(4 pi eps0 mg) = " + short_number(v.s1.dipole) +
+       options.lennard_jones_source +
+       (uses_nitrogen(v) ? " (for N2, the values of one N site of the two-site molecule, taken at the centre as "
+                           "the effective single-centre pair of their orientation average: docs/prepare.md)"
+                         : "") +
+       "; Force_const = alpha e^2/(4 pi eps0 mg) = " + short_number(v.s1.dipole) +
        " J m^4/kg with e = 1.602e-19 C, "
        "1/(4 pi eps0) = 8.9875517923e9 N m^2/C^2";
   if (mixture)

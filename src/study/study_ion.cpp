@@ -24,7 +24,8 @@ Species build_species(const GasPreset& gas, const Structure& structure, const St
   s.dipole = dipole_constant(gas.polarisability, s.mass);
   std::vector<std::string> missing;
   for (const StructureAtom& atom : structure.atoms) {
-    const std::optional<LennardJones> lj = find_lennard_jones(options.lennard_jones, atom.element, gas.name);
+    std::optional<LennardJones> lj = find_lennard_jones(options.lennard_jones, atom.element, gas.name);
+    if (lj && std::string_view(gas.name) == "N2") lj = single_centre_nitrogen(*lj);
     if (!lj) {
       bool listed = false;
       for (const std::string& m : missing) listed = listed || m == atom.element;

@@ -5,9 +5,15 @@
 #include <array>
 #include <cmath>
 
+#include "collision/two_site_nitrogen.hpp"
 #include "numerics/constants.hpp"
 
 namespace quorvant::study {
+
+LennardJones single_centre_nitrogen(const LennardJones& site) {
+  const PairLennardJones effective = effective_single_centre(PairLennardJones{site.epsilon, site.sigma * 1e-10});
+  return LennardJones{effective.epsilon, effective.sigma * 1e10};
+}
 
 double lj_first_factor(const LennardJones& lj) {
   const double sigma = lj.sigma * 1e-10;  // m

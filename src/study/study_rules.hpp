@@ -9,6 +9,10 @@ namespace quorvant::study {
 // Lennard-Jones coefficients of the force (A/r^8 - B/r^14) d with sigma
 // converted to metres: A = 24 eps sigma^6, B = 48 eps sigma^12.
 double lj_first_factor(const LennardJones& lj);
+// The nitrogen entries are the values of one N site of the two-site
+// molecule; the one-centre gas takes the effective single-centre pair of
+// their orientation average (collision/two_site_nitrogen.hpp).
+LennardJones single_centre_nitrogen(const LennardJones& site);
 double lj_second_factor(const LennardJones& lj);
 
 // The dipole acceleration constant alpha e^2 / (4 pi eps0 m_gas): alpha in

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "collision/two_site_nitrogen.hpp"
 #include "numerics/constants.hpp"
 #include "numerics/random.hpp"
 #include "quorvant/parameters.hpp"
@@ -191,6 +192,46 @@ TEST(SampledEncounters, EveryEncounterKeepsItsEnergyAndOnlyARotatingIonChangesTh
       else
         EXPECT_LT(largest_speed_change, 2e-3);
     }
+}
+
+TEST(SampledEncounters, TwoSiteNitrogenEncountersKeepTheirEnergy) {
+  // Nitrogen's mass, site coefficients of the size of C-N ones and the
+  // quadrupole against charged atoms: energy flows between the relative
+  // motion, the ion's rotation and the molecule's, and the sum (with the
+  // potential) is kept.
+  SampledStudy study({Vec3{1.2, 0, 0}, Vec3{-0.6, 1.0, 0}, Vec3{-0.6, -1.0, 0.3}}, 0, 1.0 / 3);
+  study.inverse_inertia = {1 / 3e-46, 0, 0, 0, 1 / 4e-46, 0, 0, 0, 1 / 6e-46};
+  study.params.I_minvc = view(study.inverse_inertia, 3, 3);
+  study.params.mg = 2 * kNitrogenAtomMass * kAtomicMassUnit;
+  study.A = {2.4e-78};
+  study.B = {1.5e-135};
+  for (const EncounterSteps steps : {EncounterSteps::fixed, EncounterSteps::adaptive}) {
+    SCOPED_TRACE(steps == EncounterSteps::fixed ? "fixed steps" : "adaptive steps");
+    const SampledIon ion =
+        sampled_ion_from(study.params, RotationScheme::conserving, true, steps, GasModel::two_site_nitrogen);
+    EncounterScratch scratch;
+    seed_stream(8);
+    double largest_speed_change = 0;
+    int trapped = 0;  // the rotations can take enough energy to hold the pair for the whole budget
+    for (int i = 0; i < 100; ++i) {
+      const EncounterOutcome out = fly_encounter(ion, draw_start(stratum_of(i % 8, ion.radius), ion), scratch);
+      if (out.end == EncounterEnd::budget_spent) {
+        ++trapped;
+        continue;
+      }
+      // A wrong force or torque loses several per cent; the long-lived
+      // encounters of the adaptive steps keep the energy to 0.2-0.3%.
+      EXPECT_NEAR(out.energy_out / out.energy_in, 1.0, 3e-3) << i;
+      largest_speed_change = std::max(largest_speed_change, std::fabs(out.speed_ratio - 1));
+    }
+    EXPECT_LT(trapped, 10);
+    EXPECT_GT(largest_speed_change, 1e-2);  // the rotations take and give energy
+  }
+  // A study in another gas is refused for the two-site model.
+  study.params.mg = 6.646e-27;
+  EXPECT_THROW(sampled_ion_from(study.params, RotationScheme::conserving, true, EncounterSteps::adaptive,
+                                GasModel::two_site_nitrogen),
+               std::invalid_argument);
 }
 
 TEST(SampledEncounters, ResultDoesNotDependOnTheThreadCount) {

@@ -1,7 +1,8 @@
 // The Lennard-Jones values of the elements without a trajectory-method
 // parametrisation follow their rule (universal-force-field values of the
-// element, the gas's own values, the Lorentz-Berthelot combination), and
-// every element of the list prepares in both gases.
+// element, helium's own values or the force field's N for a site of
+// nitrogen, the Lorentz-Berthelot combination), and every element of the
+// list prepares in both gases.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,18 +28,19 @@ TEST(ElementValues, CombinedLennardJonesValuesFollowTheirRule) {
       {"Cl", 3.947, 0.227}, {"K", 3.812, 0.035},  {"Ca", 3.399, 0.238}, {"Cu", 3.495, 0.005},
       {"Zn", 2.763, 0.124}, {"Br", 4.189, 0.251}, {"I", 4.500, 0.339},  {"Cs", 4.517, 0.045},
   };
-  // Gas: sigma (A) and epsilon / k (K).
+  const double kcal_per_mol = 4184 / 6.02214076e23, boltzmann = 1.380649e-23;
+  // Gas: sigma (A) and epsilon (J); helium's own values, and for nitrogen,
+  // whose entries are those of one N site, the force field's N.
   const struct {
     const char* gas;
-    double sigma, epsilon_k;
-  } gases[] = {{"He", 2.576, 10.22}, {"N2", 3.681, 91.5}};
-  const double kcal_per_mol = 4184 / 6.02214076e23, boltzmann = 1.380649e-23;
+    double sigma, epsilon;
+  } gases[] = {{"He", 2.576, 10.22 * boltzmann}, {"N2", 3.660 / std::pow(2.0, 1.0 / 6), 0.069 * kcal_per_mol}};
   for (const auto& g : gases) {
     for (const auto& e : uff) {
       const std::optional<LennardJones> lj = find_lennard_jones(builtin_lennard_jones(), e.element, g.gas);
       ASSERT_TRUE(lj) << e.element << " " << g.gas;
       const double sigma = (e.x / std::pow(2.0, 1.0 / 6) + g.sigma) / 2;
-      const double epsilon = std::sqrt(e.d * kcal_per_mol * g.epsilon_k * boltzmann);
+      const double epsilon = std::sqrt(e.d * kcal_per_mol * g.epsilon);
       // The table holds five significant figures.
       EXPECT_NEAR(lj->sigma, sigma, 5e-5 * sigma) << e.element << " " << g.gas;
       EXPECT_NEAR(lj->epsilon, epsilon, 5e-5 * epsilon) << e.element << " " << g.gas;

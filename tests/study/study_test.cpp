@@ -2,6 +2,7 @@
 // force-field coefficients against the force they build, and the refusals.
 
 #include "study/study.hpp"
+#include "study/study_rules.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -131,8 +132,10 @@ TEST(PrepareStudy, BuiltPairForceHasItsZeroAtTheLennardJonesMinimum) {
   const ParameterRecord& p = study.inputs.record;
   struct Atom {
     int row;
-    double epsilon, sigma;  // N2 values of the table
-  } atoms[] = {{1, 4.33e-22, 3.0750}, {2, 2.52e-22, 1.8986}};
+    double epsilon, sigma;  // the effective single-centre pairs of the table's N2 site values
+  } atoms[] = {
+      {1, single_centre_nitrogen({4.33e-22, 3.0750}).epsilon, single_centre_nitrogen({4.33e-22, 3.0750}).sigma},
+      {2, single_centre_nitrogen({2.52e-22, 1.8986}).epsilon, single_centre_nitrogen({2.52e-22, 1.8986}).sigma}};
   for (const Atom& atom : atoms) {
     const std::vector<double> A{p.firstfactor.element(atom.row)}, B{p.secondfactor.element(atom.row)}, q{0}, w{1};
     const GasSpecies species{ArrayView{A.data(), 1, 1}, ArrayView{B.data(), 1, 1}, 0, p.mg};
@@ -222,8 +225,11 @@ TEST(PrepareStudy, MixtureFillsTheSecondSpeciesColumns) {
   expect_relative(p.m.element(31), he, 1e-12, "m(31)");
   expect_relative(p.mg, he, 1e-12, "mg");
   expect_relative(p.Force_constb, 8.629301234670945e-33, 1e-12, "Force_constb");
-  expect_relative(p.firstfactorb.element(1), 24 * 4.33e-22 * std::pow(3.0750e-10, 6), 1e-12, "firstfactorb O");
-  expect_relative(p.secondfactorb.element(2), 48 * 2.52e-22 * std::pow(1.8986e-10, 12), 1e-12, "secondfactorb H");
+  // Nitrogen's site values (O 4.33e-22 J, 3.0750 A; H 2.52e-22 J, 1.8986 A) as
+  // their effective single-centre pair.
+  const LennardJones o = single_centre_nitrogen({4.33e-22, 3.0750}), h = single_centre_nitrogen({2.52e-22, 1.8986});
+  expect_relative(p.firstfactorb.element(1), 24 * o.epsilon * std::pow(o.sigma * 1e-10, 6), 1e-12, "firstfactorb O");
+  expect_relative(p.secondfactorb.element(2), 48 * h.epsilon * std::pow(h.sigma * 1e-10, 12), 1e-12, "secondfactorb H");
   // The density of the mixture: n times the mean molecule mass.
   expect_relative(p.density, 2.447463768115942e25 * (270 * he + 30 * n2) / 300, 1e-12, "density");
 }
