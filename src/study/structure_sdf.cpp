@@ -9,6 +9,7 @@
 // other isotope is in the element table.
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -226,6 +227,10 @@ std::vector<Structure> parse_sdf(const std::string& text, const std::string& sou
       read_v2000(r, count, source, s);
     }
     if (s.atoms.empty()) structure_error(source, counts_line, "no atoms (the atom count is 0)");
+    // Formal charges of 0 on every atom are no charges: --charge gives them.
+    if (!s.has_charges) {
+      for (StructureAtom& atom : s.atoms) atom.charge = std::numeric_limits<double>::quiet_NaN();
+    }
     out.push_back(std::move(s));
   }
   if (out.empty()) structure_error(source, "no atoms (no molfile record)");

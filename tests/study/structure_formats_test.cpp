@@ -141,6 +141,11 @@ TEST(StructureFormats, SdfChargeCodesPropertyLinesIsotopesAndV3000) {
   EXPECT_DOUBLE_EQ(s[0].atoms[2].y, 0.5);
   EXPECT_EQ(s[1].atoms[0].charge, 0);
   EXPECT_EQ(s[1].atoms[1].charge, -1);
+  // A record without a charge gives none (not zeros), as the file gives none.
+  const Structure neutral = parse_structure("n\n\n\n  1  0\n    0.0000    0.0000    0.0000 C   0  0\nM  END\n", "n.sdf",
+                                            StructureFormat::sdf);
+  EXPECT_FALSE(neutral.has_charges);
+  EXPECT_TRUE(std::isnan(neutral.atoms[0].charge));
 
   const std::string v3000 =
       "v3\n\n\n  0  0  0     0  0            999 V3000\n"
