@@ -189,7 +189,8 @@ records where each derived value comes from. Notes go to sys.stderr.)";
 structures: a structure file or a list of them; a file of several
   conformers (frames, models, molecules, coordinate sets) gives one study
   each. energies: a file of one line 'VALUE UNIT' per conformer (kJ/mol,
-  kcal/mol, eV or hartree). output_dir: also write DIR/NAME.json per
+  kcal/mol, eV or hartree), or energy_field: 'NAME:UNIT', the data item NAME
+  of every SDF record ('> <NAME>'). output_dir: also write DIR/NAME.json per
   conformer and DIR/ensemble.json, the list of the conformers with their
   titles and energies. The other keywords are quorvant.prepare's.
 Returns a list of dicts for quorvant.run, in the order of the conformers.)";
@@ -200,7 +201,7 @@ Returns a list of dicts for quorvant.run, in the order of the conformers.)";
          std::optional<double> field, std::string model, std::optional<double> charge, std::optional<long> gas_count,
          long copies, std::optional<long> steps, std::optional<double> time_ns, double seed,
          std::optional<double> practdist, const py::object& lj, const py::object& energies,
-         const py::object& output_dir) {
+         std::optional<std::string> energy_field, const py::object& output_dir) {
         std::vector<std::string> paths;
         if (py::isinstance<py::str>(structures) || py::hasattr(structures, "__fspath__")) {
           paths.push_back(path_text(structures));
@@ -230,7 +231,7 @@ Returns a list of dicts for quorvant.run, in the order of the conformers.)";
         if (!energies.is_none()) energies_path = path_text(energies);
         std::optional<std::string> folder;
         if (!output_dir.is_none()) folder = path_text(output_dir);
-        return prepare_many(r, paths, energies_path, folder);
+        return prepare_many(r, paths, energies_path, energy_field, folder);
       },
       py::arg("structures"), py::kw_only(), py::arg("format") = py::none(), py::arg("gas") = prepare_defaults.gas,
       py::arg("mixture") = py::none(), py::arg("temperature") = prepare_defaults.temperature,
@@ -239,7 +240,7 @@ Returns a list of dicts for quorvant.run, in the order of the conformers.)";
       py::arg("charge") = py::none(), py::arg("gas_count") = py::none(), py::arg("copies") = prepare_defaults.copies,
       py::arg("steps") = py::none(), py::arg("time_ns") = py::none(), py::arg("seed") = prepare_defaults.seed,
       py::arg("practdist") = py::none(), py::arg("lj") = py::none(), py::arg("energies") = py::none(),
-      py::arg("output_dir") = py::none(), prepare_many_doc.c_str());
+      py::arg("energy_field") = py::none(), py::arg("output_dir") = py::none(), prepare_many_doc.c_str());
   module.def(
       "ensemble_table",
       [](const py::handle& list_path) {

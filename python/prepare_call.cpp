@@ -129,14 +129,17 @@ py::dict prepare_study(const PrepareRequest& request) {
 }
 
 py::list prepare_many(const PrepareRequest& request, const std::vector<std::string>& paths,
-                      const std::optional<std::string>& energies_path, const std::optional<std::string>& output_dir) {
+                      const std::optional<std::string>& energies_path, const std::optional<std::string>& energy_field,
+                      const std::optional<std::string>& output_dir) {
   if (paths.empty()) reject("structures: give at least one structure file");
   study::StudyOptions study = study_options(request);
   study.command = std::string("quorvant.prepare_many(['") + paths.front() + "', ...], ...)";
   std::vector<std::vector<study::Structure>> files;
   for (const std::string& path : paths) files.push_back(study::read_structure_files(path, format_of(request, path)));
   std::vector<study::Conformer> conformers = study::name_conformers(files);
+  if (energies_path && energy_field) reject("give energies or energy_field, not both");
   if (energies_path) study::assign_energies(conformers, study::read_energies_file(*energies_path), *energies_path);
+  if (energy_field) study::energies_from_field(conformers, *energy_field);
   py::object err = py::module_::import("sys").attr("stderr");
   py::list out;
   if (output_dir) {

@@ -98,6 +98,12 @@ CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options) {
                    "conformer in their order; recorded in ensemble.json for the Boltzmann-weighted mean")
       ->check(CLI::ExistingFile)
       ->needs(output_dir);
+  prepare
+      ->add_option("--energy-field", options.energy_field,
+                   "Energies of the conformers from the file: NAME:UNIT, the data item NAME of every SDF record "
+                   "('> <NAME>'), in UNIT (kJ/mol, kcal/mol, eV or hartree)")
+      ->needs(output_dir)
+      ->excludes("--energies");
   return prepare;
 }
 
@@ -157,6 +163,7 @@ int prepare_ensemble(const PrepareOptions& options, const study::StudyOptions& s
   if (!options.energies_path.empty()) {
     study::assign_energies(conformers, study::read_energies_file(options.energies_path), options.energies_path);
   }
+  if (!options.energy_field.empty()) study::energies_from_field(conformers, options.energy_field);
   const std::vector<std::string> written = study::write_ensemble(options.output_dir, conformers, study);
   for (const std::string& line : written) std::fprintf(stderr, "quorvant: %s\n", line.c_str());
   return kExitSuccess;

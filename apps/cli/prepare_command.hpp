@@ -24,6 +24,7 @@ struct PrepareOptions {
   std::string output_path;    // empty: the parameter file goes to stdout
   std::string output_dir;     // one study per conformer, and ensemble.json
   std::string energies_path;  // the conformers' energies (with output_dir)
+  std::string energy_field;   // or NAME:UNIT, their data item in the files
   study::StudyOptions study;  // command: the command as typed
 };
 

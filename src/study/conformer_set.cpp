@@ -3,7 +3,9 @@
 
 #include "study/conformer_set.hpp"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -67,6 +69,44 @@ std::vector<Conformer> name_conformers(const std::vector<std::vector<Structure>>
   return out;
 }
 
+namespace {
+
+const EnergyUnit* energy_unit(std::string_view name) {
+  for (const EnergyUnit& u : kEnergyUnits) {
+    if (name == u.name) return &u;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void energies_from_field(std::vector<Conformer>& conformers, const std::string& field) {
+  const std::size_t colon = field.rfind(':');
+  const EnergyUnit* unit = colon == std::string::npos ? nullptr : energy_unit(field.substr(colon + 1));
+  if (colon == 0 || unit == nullptr) {
+    host_raise_error(kBadInputIdentifier,
+                     "energy field '" + field + "' must be NAME:UNIT, UNIT one of kJ/mol, kcal/mol, eV, hartree");
+  }
+  const std::string name = field.substr(0, colon);
+  for (Conformer& c : conformers) {
+    const std::string where = "conformer " + c.name + " (" + c.structure.source + ")";
+    const std::string* value = nullptr;
+    for (const auto& [key, text] : c.structure.data_items) {
+      if (key == name) value = &text;
+    }
+    if (value == nullptr) host_raise_error(kBadInputIdentifier, where + " has no data item '" + name + "'");
+    const std::vector<std::string_view> words = split_fields(*value);
+    char* end = nullptr;
+    const std::string number = words.size() == 1 ? std::string(words[0]) : std::string();
+    const double energy = std::strtod(number.c_str(), &end);
+    const bool plain = number.find_first_not_of("0123456789+-.eE") == std::string::npos;
+    if (number.empty() || end != number.c_str() + number.size() || !plain || !std::isfinite(energy)) {
+      host_raise_error(kBadInputIdentifier, where + ": its '" + name + "' is '" + *value + "', not one number");
+    }
+    c.energy = energy * unit->kj_per_mol;
+  }
+}
+
 std::vector<double> parse_energies(const std::string& text, const std::string& source) {
   std::vector<double> energies;
   const std::vector<std::string_view> lines = split_lines(text);
@@ -76,10 +116,7 @@ std::vector<double> parse_energies(const std::string& text, const std::string& s
     if (f.empty() || f[0].front() == '#') continue;
     if (f.size() != 2) structure_error(source, line, "expected 'VALUE UNIT' (UNIT kJ/mol, kcal/mol, eV or hartree)");
     const double value = parse_number(f[0], source, line, "energy");
-    const EnergyUnit* unit = nullptr;
-    for (const EnergyUnit& u : kEnergyUnits) {
-      if (f[1] == u.name) unit = &u;
-    }
+    const EnergyUnit* unit = energy_unit(f[1]);
     if (unit == nullptr) {
       structure_error(source, line, "energy unit '" + std::string(f[1]) + "' is none of kJ/mol, kcal/mol, eV, hartree");
     }

@@ -31,6 +31,12 @@ std::vector<Conformer> name_conformers(const std::vector<std::vector<Structure>>
 std::vector<double> parse_energies(const std::string& text, const std::string& source);
 std::vector<double> read_energies_file(const std::string& path);
 
+// The energies that the files give with the conformers: field is
+// "NAME:UNIT", the data item NAME of every conformer (an SDF record's
+// "> <NAME>"), in UNIT as for parse_energies. A conformer without it, or
+// with a value that is not a number, is a bad-input error naming it.
+void energies_from_field(std::vector<Conformer>& conformers, const std::string& field);
+
 // Gives every conformer its energy; the counts must agree.
 void assign_energies(std::vector<Conformer>& conformers, const std::vector<double>& energies,
                      const std::string& source);

@@ -26,6 +26,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvant::study {
@@ -43,7 +44,10 @@ struct StructureAtom {
 struct Structure {
   std::string source;  // the file name, for messages
   StructureFormat format = StructureFormat::xyz;
-  std::string title;        // the conformer's title in the file (comment line, model, molecule name); may be empty
+  std::string title;  // the conformer's title in the file (comment line, model, molecule name); may be empty
+  // Named values the file gives with the structure (an SDF record's data
+  // items, "> <NAME>" and the line after it), in the file's order.
+  std::vector<std::pair<std::string, std::string>> data_items;
   int conformer = 1;        // its place among the file's conformers, from 1
   int conformer_count = 1;  // the file's conformers
   std::vector<StructureAtom> atoms;

@@ -186,6 +186,25 @@ void read_v3000(const Record& r, const std::string& source, Structure& s) {
   s.has_charges = charged;
 }
 
+// The data items after "M  END": a line "> ... <NAME> ..." and the value on
+// the line after it (an item's further lines are kept out).
+std::vector<std::pair<std::string, std::string>> data_items_of(const Record& r) {
+  std::vector<std::pair<std::string, std::string>> items;
+  std::size_t i = 0;
+  while (i < r.lines.size() && !r.lines[i].starts_with("M  END")) ++i;
+  for (++i; i < r.lines.size(); ++i) {
+    const std::string_view line = r.lines[i];
+    if (!line.starts_with(">")) continue;
+    const std::size_t open = line.find('<');
+    const std::size_t close = open == std::string_view::npos ? open : line.find('>', open);
+    if (close == std::string_view::npos) continue;
+    const std::string name(line.substr(open + 1, close - open - 1));
+    const std::string value = i + 1 < r.lines.size() ? std::string(r.lines[i + 1]) : std::string();
+    items.emplace_back(name, value);
+  }
+  return items;
+}
+
 std::vector<Record> records_of(const std::vector<std::string_view>& lines) {
   std::vector<Record> records;
   Record current;
@@ -227,6 +246,7 @@ std::vector<Structure> parse_sdf(const std::string& text, const std::string& sou
       read_v2000(r, count, source, s);
     }
     if (s.atoms.empty()) structure_error(source, counts_line, "no atoms (the atom count is 0)");
+    s.data_items = data_items_of(r);
     // Formal charges of 0 on every atom are no charges: --charge gives them.
     if (!s.has_charges) {
       for (StructureAtom& atom : s.atoms) atom.charge = std::numeric_limits<double>::quiet_NaN();

@@ -97,6 +97,8 @@ TEST(PrepareCommand, BadFilesAndOptionsExitTwoAndWriteNothing) {
       {{"prepare", kExamples + "glycylglycine_conformers.pdb", "--output", out}, "holds 3 structures (conformers)"},
       {{"prepare", kExamples + "glycylglycine.pdb", kExamples + "glycylglycine.sdf", "--output", out},
        "several structure files give one study each: give --output-dir DIR"},
+      {{"prepare", kExamples + "glycylglycine.sdf", "--energy-field", "Energy:kcal/mol", "--output", out},
+       "--output-dir"},
   };
   for (const auto& c : cases) {
     const ProgramOutcome o = dir.run(c.args);
@@ -123,6 +125,14 @@ TEST(PrepareCommand, OutputDirHoldsOneStudyPerConformerAndTheEnsembleList) {
   }
   EXPECT_EQ(list["conformers"][3]["name"], "glycylglycine");
   EXPECT_EQ(list["conformers"][3]["title"], "glycylglycine cation");
+  // Energies from the SDF records' data items.
+  const fs::path sdf = dir / "sdf";
+  ASSERT_EQ(dir.run({"prepare", kExamples + "glycylglycine_conformers.sdf", "--charge", "1", "--steps", "20",
+                     "--energy-field", "Energy:kcal/mol", "--output-dir", sdf.string()})
+                .exit_code,
+            0);
+  const json sdf_list = json::parse(read_file(sdf / "ensemble.json"));
+  EXPECT_DOUBLE_EQ(sdf_list["conformers"][2]["energy_kJ_per_mol"].get<double>(), 24.8555 * 4.184);
   // A conformer that cannot be prepared leaves the folder without studies.
   const fs::path refused = dir / "refused";
   const ProgramOutcome bad = dir.run(

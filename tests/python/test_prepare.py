@@ -113,3 +113,14 @@ def test_ensemble_table_of_prepared_and_run_conformers(tmp_path):
     assert sum(c["weight"] for c in table["conformers"]) == pytest.approx(1)
     assert table["boltzmann_mean"]["cross_section"] == pytest.approx(
         sum(c["weight"] * c["cross_section"] for c in table["conformers"]))
+
+
+def test_prepare_many_takes_energies_from_a_data_item(tmp_path):
+    quorvant.prepare_many(EXAMPLES / "glycylglycine_conformers.sdf", steps=20, energy_field="Energy:kcal/mol",
+                          output_dir=tmp_path)
+    listed = json.loads((tmp_path / "ensemble.json").read_text())
+    assert [c["energy_kJ_per_mol"] for c in listed["conformers"]] == pytest.approx(
+        [24.1342 * 4.184, 24.3754 * 4.184, 24.8555 * 4.184])
+    with pytest.raises(quorvant.InputError, match="give energies or energy_field, not both"):
+        quorvant.prepare_many(EXAMPLES / "glycylglycine_conformers.sdf", energy_field="Energy:kcal/mol",
+                              energies=EXAMPLES / "glycylglycine_conformers_energies.txt")

@@ -49,6 +49,38 @@ TEST(ConformerSet, NamesFromTheFilesAndNumbersEnergiesInTheirUnits) {
   EXPECT_THAT(p[1].study.inputs.description, HasSubstr("Conformer 2 of 3 of"));
 }
 
+TEST(ConformerSet, EnergiesFromADataItemOfTheFile) {
+  std::vector<Conformer> c =
+      name_conformers({read_structure_files(kExamples + "glycylglycine_conformers.sdf", StructureFormat::sdf)});
+  ASSERT_EQ(c.size(), 3u);
+  energies_from_field(c, "Energy:kcal/mol");
+  // The same force-field energies as the energies file of the PDB models.
+  const std::vector<double> file = read_energies_file(kExamples + "glycylglycine_conformers_energies.txt");
+  for (std::size_t i = 0; i < c.size(); ++i) EXPECT_DOUBLE_EQ(*c[i].energy, file[i]) << i;
+  const std::pair<const char*, const char*> bad[] = {
+      {"Energy", "must be NAME:UNIT"},
+      {"Energy:kcal", "must be NAME:UNIT"},
+      {":kJ/mol", "must be NAME:UNIT"},
+      {"Enthalpy:kJ/mol", "conformer glycylglycine_conformers-1 ("},
+  };
+  for (const auto& [field, message] : bad) {
+    try {
+      energies_from_field(c, field);
+      ADD_FAILURE() << field;
+    } catch (const HostError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(message)) << field;
+    }
+  }
+  c[1].structure.data_items = {{"Energy", "24.4 kcal"}};
+  try {
+    energies_from_field(c, "Energy:kcal/mol");
+    ADD_FAILURE() << "'24.4 kcal' read as a number";
+  } catch (const HostError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("conformer glycylglycine_conformers-2"));
+    EXPECT_THAT(error.what(), HasSubstr("'24.4 kcal', not one number"));
+  }
+}
+
 TEST(ConformerSet, RefusesBadEnergiesAndNamesTwice) {
   const std::pair<const char*, const char*> bad[] = {
       {"1.0\n", "e.txt:1: expected 'VALUE UNIT'"},

@@ -136,6 +136,9 @@ TEST(StructureFormats, SdfChargeCodesPropertyLinesIsotopesAndV3000) {
   const std::vector<Structure> s = parse_structures(fixed, "a.sdf", StructureFormat::sdf);
   ASSERT_EQ(s.size(), 2u);
   EXPECT_EQ(s[0].title, "ammonium");
+  ASSERT_EQ(s[0].data_items.size(), 1u);  // "> <energy>" and its value
+  EXPECT_EQ(s[0].data_items[0], (std::pair<std::string, std::string>{"energy", "1.5"}));
+  EXPECT_TRUE(s[1].data_items.empty());
   EXPECT_EQ(s[0].atoms[0].charge, 1);     // code 3 is +1
   EXPECT_EQ(s[0].atoms[1].element, "D");  // hydrogen with mass difference +1
   EXPECT_DOUBLE_EQ(s[0].atoms[2].y, 0.5);
