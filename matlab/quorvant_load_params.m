@@ -9,8 +9,10 @@ function params = quorvant_load_params (source)
   % In the file a scalar is a number (or [[x]]), a matrix is a list of rows
   % ([[a, b]] is 1x2, [[a], [b]] is 2x1), an empty matrix is
   % {"size": [rows, cols]}, and the strings "NaN", "Inf" and "-Inf" stand for
-  % the non-finite values. The key "description" is ignored. Every number is
-  % read to the exact double it is written as.
+  % the non-finite values. The key "description" is ignored; the key
+  % "rotation" (the study's rotation scheme) becomes the field rotation,
+  % which quorvant_run runs by. Every number is read to the exact double it
+  % is written as.
 
   names = quorvant_input_names ();
   if (ischar (source))
@@ -20,7 +22,7 @@ function params = quorvant_load_params (source)
   end
 
   present = fieldnames (decoded);
-  unknown = setdiff (present, [names, {"description"}]);
+  unknown = setdiff (present, [names, {"description", "rotation"}]);
   if (! isempty (unknown))
     error ("quorvant:parameterFile", "unknown key \"%s\" in the parameter file", unknown{1});
   end
@@ -31,6 +33,12 @@ function params = quorvant_load_params (source)
       error ("quorvant:parameterFile", "the parameter file has no input \"%s\"", names{i});
     end
     params.(names{i}) = matrix_from_json (decoded.(names{i}), names{i});
+  end
+  if (isfield (decoded, "rotation"))
+    if (! (ischar (decoded.rotation) && any (strcmp (decoded.rotation, {"written", "conserving", "frozen"}))))
+      error ("quorvant:parameterFile", "\"rotation\" must be \"written\", \"conserving\" or \"frozen\"");
+    end
+    params.rotation = decoded.rotation;
   end
 end
 

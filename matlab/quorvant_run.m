@@ -1,11 +1,15 @@
 function results = quorvant_run (params, varargin)
   % results = quorvant_run (params)
-  % results = quorvant_run (params, "copies", K)
+  % results = quorvant_run (params, "copies", K, "rotation", SCHEME)
   %
   % Runs the simulation with its 53 inputs taken by name from the structure
   % params (one field per input, quorvant_input_names; quorvant_load_params
   % reads one from a parameter file, or build it by hand). A field
-  % "description" is allowed and ignored. A row input (m, few,
+  % "description" is allowed and ignored; a field "rotation" names the
+  % rotation scheme of the molecular ion ("written", "conserving" or
+  % "frozen"; a study `quorvant prepare` wrote has "conserving"), and the
+  % option "rotation" overrides it. Without either the scheme is "written".
+  % A row input (m, few,
   % center_of_mass) or a column input (the per-atom coefficient vectors)
   % given as a vector of the other orientation is turned.
   %
@@ -20,25 +24,36 @@ function results = quorvant_run (params, varargin)
   %   omega_track    3 x S x K   ion angular velocity, rad/s
   %   step_time      S x K       simulated time of each step, s
   %   carry_time     1 x K       step time left unsimulated at the end, s
-  % The numbers are those of Quorvant_mex (inputs{:}) with the same inputs in
-  % input order, bit for bit. quorvant_summary (results, params) prints the
-  % command line's summary of them.
+  % With the written scheme the numbers are those of Quorvant_mex (inputs{:})
+  % with the same inputs in input order, bit for bit; with another they are
+  % those of quorvant_run_mex (SCHEME, inputs{:}) and of `quorvant run
+  % --rotation SCHEME`, and results also has the fields rotation (the
+  % scheme) and rotation_source ("parameters" or "option": what chose it).
+  % quorvant_summary (results, params) prints the command line's summary.
   %
   % A field that is no input, or an input that is missing, is an error
   % (identifier quorvant:badInput) that names it.
   %
-  % In molecular mode the ion turns by the rotation scheme "written", the
-  % model's own; the other scheme, "conserving", is run by
-  % `quorvant run --rotation conserving` and quorvant.run (..., rotation="conserving")
-  % in Python (docs/rotation.md).
+  % The schemes: docs/rotation.md.
 
   if (! isstruct (params) || ! isscalar (params))
     error ("quorvant:badInput", "quorvant_run: params must be a scalar structure with the inputs as fields");
   end
   copies = [];
+  rotation = "written";
+  source = "default";
+  if (isfield (params, "rotation"))
+    rotation = scheme_name (params.rotation, "the field rotation");
+    source = "parameters";
+  end
   for i = 1:2:numel (varargin)
-    if (i == numel (varargin) || ! ischar (varargin{i}) || ! strcmp (varargin{i}, "copies"))
-      error ("quorvant:badInput", "quorvant_run: the only option is \"copies\", K");
+    if (i == numel (varargin) || ! ischar (varargin{i}) || ! any (strcmp (varargin{i}, {"copies", "rotation"})))
+      error ("quorvant:badInput", "quorvant_run: the options are \"copies\", K and \"rotation\", SCHEME");
+    end
+    if (strcmp (varargin{i}, "rotation"))
+      rotation = scheme_name (varargin{i + 1}, "the option rotation");
+      source = "option";
+      continue;
     end
     copies = varargin{i + 1};
     if (! (isnumeric (copies) && isscalar (copies) && copies == fix (copies) && copies >= 0))
@@ -49,7 +64,7 @@ function results = quorvant_run (params, varargin)
   names = quorvant_input_names ();
   fields = fieldnames (params);
   for i = 1:numel (fields)
-    if (! any (strcmp (fields{i}, [names, {"description"}])))
+    if (! any (strcmp (fields{i}, [names, {"description", "rotation"}])))
       error ("quorvant:badInput", "quorvant_run: input '%s' is not one of the %d inputs%s", fields{i}, ...
              numel (names), suggestion (fields{i}, names));
     end
@@ -76,11 +91,28 @@ function results = quorvant_run (params, varargin)
     inputs{i} = x;
   end
 
-  [v, c, vel, pos, om, st, ct] = Quorvant_mex (inputs{:});
+  if (strcmp (rotation, "written"))
+    [v, c, vel, pos, om, st, ct] = Quorvant_mex (inputs{:});
+  else
+    [v, c, vel, pos, om, st, ct] = quorvant_run_mex (rotation, inputs{:});
+  end
   K = fix (params.threadc);
   results = struct ("Particlevpar", v(1:K, :), "collisionguest", reshape (c(1:K), K, 1), ...
                     "vel_track", vel, "pos_track", pos, "omega_track", om, "step_time", st, ...
                     "carry_time", ct);
+  if (! strcmp (rotation, "written"))
+    results.rotation = rotation;
+    results.rotation_source = source;
+  end
+end
+
+% The scheme a name gives, letter for letter; anything else is an error.
+function name = scheme_name (value, what)
+  schemes = {"written", "conserving", "frozen"};
+  if (! (ischar (value) && isrow (value) && any (strcmp (value, schemes))))
+    error ("quorvant:badInput", "quorvant_run: %s must be \"written\", \"conserving\" or \"frozen\"", what);
+  end
+  name = value;
 end
 
 % " (did you mean 'T'?)" for the input name nearest to name, by edit

@@ -14,8 +14,10 @@ function [summary, text] = quorvant_summary (results, params, varargin)
   % Prints the summary as the command line does unless text is asked for.
   % summary has one field per figure (as in `quorvant run --summary json`;
   % a figure without data is NaN), plus constant_field, charge_source,
-  % burn_in_rule, warnings (a cell array of strings) and, when the figures
-  % cannot be trusted (copies that stopped advancing), errors (the same).
+  % burn_in_rule, warnings (a cell array of strings), when the figures
+  % cannot be trusted (copies that stopped advancing) errors (the same), and
+  % in molecular mode rotation_scheme (T_rot is NaN here: the positional
+  % call returns no orientation history).
 
   charge = 0;
   burn_in_ns = -1;
@@ -32,8 +34,10 @@ function [summary, text] = quorvant_summary (results, params, varargin)
         error ("quorvant:badInput", "quorvant_summary: unknown option \"%s\" (charge, burn_in_ns)", varargin{i});
     end
   end
-  if (isfield (params, "description"))
-    params = rmfield (params, "description");
+  for key = {"description", "rotation"}
+    if (isfield (params, key{1}))
+      params = rmfield (params, key{1});
+    end
   end
   % The copies are those of the results.
   params.threadc = rows (results.Particlevpar);

@@ -4,7 +4,9 @@
 // computes it, so the figures are the same. params: a structure with the 53
 // inputs as fields (checked as the positional call checks them), threadc
 // the copy count K of the results; results: a structure with pos_track
-// (3 x S x K) and step_time (S x K), as quorvant_run returns it. charge 0
+// (3 x S x K) and step_time (S x K), as quorvant_run returns it, and, after
+// a scheme other than the written one, rotation and rotation_source (the
+// scheme's name and "parameters" or "option"). charge 0
 // and burn_in_ns below 0 mean the defaults. Returns the text the command
 // line prints and a structure with one field per figure.
 
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,16 @@ mexrt::InputDescriptor describe(const mxArray* array) {
   d.dims.assign(dims, dims + mxGetNumberOfDimensions(array));
   if (mxIsDouble(array) && !d.is_complex && !d.is_sparse) d.data = static_cast<double*>(mxGetData(array));
   return d;
+}
+
+// The text of results.name, or "" when results has no such field.
+std::string text_field(const mxArray* results, const char* name) {
+  const mxArray* field = mxGetField(results, 0, name);
+  if (field == nullptr) return "";
+  if (!mxIsChar(field)) reject(std::string("results.") + name + " must be text");
+  std::vector<char> text(mxGetNumberOfElements(field) + 1);
+  mxGetString(field, text.data(), text.size());
+  return text.data();
 }
 
 const mxArray* field_of(const mxArray* s, const char* structure, const char* name) {
@@ -73,25 +86,27 @@ HostArray result_array(const mxArray* results, const char* name, std::vector<std
 
 mxArray* figures_structure(const PhysicalSummary& summary) {
   const std::vector<SummaryFigure> figures = summary_figures(summary);
+  const std::vector<SummaryText> texts = summary_texts(summary);
   std::vector<const char*> names;
   for (const SummaryFigure& f : figures) names.push_back(f.name);
-  for (const char* extra : {"constant_field", "charge_source", "burn_in_rule", "warnings"}) names.push_back(extra);
-  // As in the JSON form, only when there are any.
-  if (!summary.errors.empty()) names.push_back("errors");
+  for (const SummaryText& t : texts) names.push_back(t.name);
   mxArray* s = mxCreateStructMatrix(1, 1, static_cast<int>(names.size()), names.data());
   for (const SummaryFigure& f : figures) mxSetField(s, 0, f.name, mxCreateDoubleScalar(f.value));
-  mxSetField(s, 0, "constant_field", mxCreateLogicalScalar(summary.constant_field));
-  mxSetField(s, 0, "charge_source", mxCreateString(charge_source_text(summary)));
-  mxSetField(s, 0, "burn_in_rule", mxCreateString(burn_in_text(summary).c_str()));
-  mxArray* warnings = mxCreateCellMatrix(1, summary.warnings.size());
-  for (std::size_t i = 0; i < summary.warnings.size(); ++i)
-    mxSetCell(warnings, i, mxCreateString(summary.warnings[i].c_str()));
-  mxSetField(s, 0, "warnings", warnings);
-  if (!summary.errors.empty()) {
-    mxArray* errors = mxCreateCellMatrix(1, summary.errors.size());
-    for (std::size_t i = 0; i < summary.errors.size(); ++i)
-      mxSetCell(errors, i, mxCreateString(summary.errors[i].c_str()));
-    mxSetField(s, 0, "errors", errors);
+  for (const SummaryText& t : texts) {
+    mxArray* value = nullptr;
+    switch (t.kind) {
+      case SummaryText::Kind::truth:
+        value = mxCreateLogicalScalar(t.truth);
+        break;
+      case SummaryText::Kind::text:
+        value = mxCreateString(t.lines.front().c_str());
+        break;
+      case SummaryText::Kind::list:
+        value = mxCreateCellMatrix(1, t.lines.size());
+        for (std::size_t i = 0; i < t.lines.size(); ++i) mxSetCell(value, i, mxCreateString(t.lines[i].c_str()));
+        break;
+    }
+    mxSetField(s, 0, t.name, value);
   }
   return s;
 }
@@ -136,6 +151,15 @@ void summarise(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (mxGetField(prhs[1], 0, "carry_time") != nullptr)
     results.carry_time = result_array(prhs[1], "carry_time", {1, K}, storage);
   results.copy_finished.assign(static_cast<std::size_t>(K), 1);
+  const std::string rotation = text_field(prhs[1], "rotation");
+  if (!rotation.empty()) {
+    const std::optional<RotationScheme> scheme = rotation_scheme_from_name(rotation);
+    if (!scheme) reject("results.rotation names no rotation scheme ('" + rotation + "')");
+    results.rotation = *scheme;
+  }
+  const std::string source = text_field(prhs[1], "rotation_source");
+  if (source == rotation_source_name(RotationSource::parameters)) options.rotation_source = RotationSource::parameters;
+  if (source == rotation_source_name(RotationSource::option)) options.rotation_source = RotationSource::option;
   const PhysicalSummary summary = compute_summary(params, results, options);
 
   plhs[0] = mxCreateString(format_summary_text(summary).c_str());

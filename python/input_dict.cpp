@@ -5,6 +5,7 @@
 #include <pybind11/numpy.h>
 
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "io/owned_parameters.hpp"
 #include "io/parameter_errors.hpp"
 #include "python/exceptions.hpp"
+#include "quorvant/choice_names.hpp"
 #include "quorvant/quorvant.hpp"
 #include "runs/copy_batches.hpp"
 
@@ -85,6 +87,19 @@ MatrixValue matrix_from_value(const py::handle& value, const InputSpec& input, c
   return m;
 }
 
+// The scheme the key "rotation" names.
+RotationScheme rotation_of(const py::handle& params, const std::string& source) {
+  const py::object value = params[py::str("rotation")];
+  const std::string names = choice_list(rotation_scheme_names(), "'");
+  if (!py::isinstance<py::str>(value))
+    host_raise_error(kBadInputIdentifier, source + ": \"rotation\" must be the name of a rotation scheme, " + names);
+  const std::string name = value.cast<std::string>();
+  const std::optional<RotationScheme> scheme = rotation_scheme_from_name(name);
+  if (!scheme)
+    host_raise_error(kBadInputIdentifier, source + ": \"rotation\" must be " + names + " (it is '" + name + "')");
+  return *scheme;
+}
+
 }  // namespace
 
 OwnedParameters parameters_from_mapping(const py::handle& params, std::optional<std::int64_t> copies,
@@ -109,9 +124,11 @@ OwnedParameters parameters_from_mapping(const py::handle& params, std::optional<
       }
       continue;
     }
+    if (name == "rotation") continue;  // read below
     if (input_number(name) == 0) raise_input_error(source, name, unknown_name_text(name));
   }
   OwnedParameters owned;
+  if (py::bool_(params.attr("__contains__")(py::str("rotation")))) owned.rotation = rotation_of(params, source);
   owned.storage.resize(kInputs.size());
   for (const InputSpec& input : kInputs) {
     const py::str key(input.name);

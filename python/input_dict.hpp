@@ -16,7 +16,8 @@ namespace quorvant::python {
 // input; for an array input a numpy array, nested lists or a number (1x1).
 // A 1-D sequence is taken as a row where the input is a row, and as a column
 // where it is a column. The key "description" (a string) is allowed and
-// ignored. When `copies` is given, threadc, Particlevpar and collisionguest
+// ignored; the key "rotation" names the study's rotation scheme
+// (OwnedParameters::rotation), as in a parameter file. When `copies` is given, threadc, Particlevpar and collisionguest
 // may be left out: the run is sized for that many copies.
 // Every fault raises quorvant.InputError naming the input, with `source` (the
 // function) at the start of the message.

@@ -71,7 +71,10 @@ charge, burn_in_ns: the summary's charge state and burn-in, as the
   command line's --charge and --burn-in.
 rotation: the rotation scheme of the molecular ion, )") +
                               choice_list(rotation_scheme_names(), "'") + R"( (the
-  first is the model's own), as the command line's --rotation.
+  first is the model's own; frozen holds each copy at a random orientation
+  without turning), as the command line's --rotation. None: the scheme
+  params names under "rotation" (quorvant.prepare records 'conserving'),
+  else 'written'.
 
 The interpreter lock is released while the copies run. Ctrl-C stops the
 run and raises quorvant.Interrupted (a KeyboardInterrupt) whose results
@@ -80,13 +83,13 @@ quorvant.InputError, naming it, before anything runs.)";
   module.def(
       "run",
       [](const py::handle& params, std::optional<int> threads, py::object progress, std::optional<std::int64_t> copies,
-         std::optional<int> charge, std::optional<double> burn_in_ns, std::string rotation) {
+         std::optional<int> charge, std::optional<double> burn_in_ns, std::optional<std::string> rotation) {
         return run_study(params,
                          RunRequest{threads, std::move(progress), copies, charge, burn_in_ns, std::move(rotation)});
       },
       py::arg("params"), py::arg("threads") = py::none(), py::arg("progress") = false, py::arg("copies") = py::none(),
       py::kw_only(), py::arg("charge") = py::none(), py::arg("burn_in_ns") = py::none(),
-      py::arg("rotation") = rotation_scheme_name(RotationScheme::written), run_doc.c_str());
+      py::arg("rotation") = py::none(), run_doc.c_str());
 
   const std::string sample_doc = std::string(R"(The zero-field cross section of a trajectory-method study from
 ion-gas encounters sampled on its interaction sphere, without the gas box,
@@ -100,8 +103,10 @@ threads: the number of threads (None: the OpenMP runtime's choice); the
   result does not depend on it.
 seed: a whole number (None: the study's seed).
 rotation: )") + choice_list(rotation_scheme_names(), "'") +
-                                 R"( for the ion's turn in an encounter.
-fixed_orientation: True keeps the ion's orientation fixed (no rotation).
+                                 R"( for the ion's turn in an encounter;
+  'frozen' keeps its orientation fixed (no rotation). None: the scheme
+  params names under "rotation", else 'conserving'.
+fixed_orientation: True is rotation='frozen' (no rotation), whatever the scheme.
 steps: )" + choice_list(encounter_steps_names(), "'") +
                                  R"(: the integration of an encounter.
 max_trajectories: stop there even if the precision is not reached.
@@ -114,20 +119,26 @@ quorvant.Interrupted whose results hold the rounds completed.)";
   module.def(
       "sample",
       [](const py::handle& params, double precision, std::optional<int> threads, std::optional<double> seed,
-         std::string rotation, bool fixed_orientation, std::string steps, std::int64_t max_trajectories,
+         std::optional<std::string> rotation, bool fixed_orientation, std::string steps, std::int64_t max_trajectories,
          std::string gas_model) {
         return sample_study(params, SampleRequest{precision, threads, seed, std::move(rotation), fixed_orientation,
                                                   std::move(steps), std::move(gas_model), max_trajectories});
       },
       py::arg("params"), py::kw_only(), py::arg("precision") = 0.01, py::arg("threads") = py::none(),
-      py::arg("seed") = py::none(), py::arg("rotation") = rotation_scheme_name(RotationScheme::conserving),
-      py::arg("fixed_orientation") = false, py::arg("steps") = "adaptive",
-      py::arg("max_trajectories") = kDefaultMaxTrajectories, py::arg("gas_model") = "one-site", sample_doc.c_str());
+      py::arg("seed") = py::none(), py::arg("rotation") = py::none(), py::arg("fixed_orientation") = false,
+      py::arg("steps") = "adaptive", py::arg("max_trajectories") = kDefaultMaxTrajectories,
+      py::arg("gas_model") = "one-site", sample_doc.c_str());
 
   module.def(
       "load_params",
-      [](const py::handle& path) { return parameters_to_dict(read_parameter_file(path_text(path)).record); },
-      py::arg("path"), "Reads a parameter file (JSON) into a dict for quorvant.run.");
+      [](const py::handle& path) {
+        const OwnedParameters owned = read_parameter_file(path_text(path));
+        py::dict params = parameters_to_dict(owned.record);
+        if (owned.rotation) params["rotation"] = rotation_scheme_name(*owned.rotation);
+        return params;
+      },
+      py::arg("path"),
+      "Reads a parameter file (JSON) into a dict for quorvant.run, with its \"rotation\" when it names one.");
   const study::StudyOptions prepare_defaults;  // the command's defaults
   const std::string prepare_doc =
       R"(Builds the inputs of a study from an ion's structure file, as `quorvant prepare` does.
@@ -143,8 +154,9 @@ structure: a structure file (.xyz, .pqr, .pdb, .cif, .mol2, .sdf, .mfj, or
   charge (e), gas_count, copies, steps or time_ns, seed,
   practdist (A), lj (a CSV file of Lennard-Jones values), output (also
   write the parameter file there).
-Returns a dict for quorvant.run: the 53 inputs and "description", which
-records where each derived value comes from. Notes go to sys.stderr.)";
+Returns a dict for quorvant.run: the 53 inputs, "description", which
+records where each derived value comes from, and "rotation": 'conserving',
+the scheme the study runs by unless quorvant.run is told otherwise. Notes go to sys.stderr.)";
   module.def(
       "prepare",
       [](const py::handle& structure, std::optional<std::string> format, std::string gas,

@@ -109,6 +109,7 @@ study::StudyOptions study_options(const PrepareRequest& request) {
 py::dict inputs_dict(const study::PreparedStudy& prepared) {
   py::dict params = parameters_to_dict(prepared.inputs.record);
   params["description"] = prepared.inputs.description;
+  params["rotation"] = rotation_scheme_name(*prepared.inputs.rotation);
   return params;
 }
 
@@ -123,7 +124,7 @@ py::dict prepare_study(const PrepareRequest& request) {
   py::object err = py::module_::import("sys").attr("stderr");
   for (const std::string& note : prepared.notes) err.attr("write")("quorvant: note: " + note + "\n");
   if (request.output_path) {
-    write_parameter_file(*request.output_path, prepared.inputs.record, prepared.inputs.description);
+    write_parameter_file(*request.output_path, prepared.inputs);
   }
   return inputs_dict(prepared);
 }

@@ -172,19 +172,35 @@ void save_results(const ResultsObject& r, const std::string& path) {
     write_result_file(path, params, results, lines, summary_json);
   } else {
     // The figures of the summary (its numbers, null as NaN), as the command line writes them.
+    // Its words too (truth values, texts, lists of texts), as the command line writes them.
     std::vector<std::string> names;
     std::vector<double> values_of_figures;
+    std::vector<std::string> text_names;
+    std::vector<NamedText> texts;
     if (py::isinstance<py::dict>(r.summary)) {
       for (const auto& [name, value] : py::dict(r.summary)) {
-        if (PyBool_Check(value.ptr()) || !(value.is_none() || PyLong_Check(value.ptr()) || PyFloat_Check(value.ptr())))
-          continue;
-        names.push_back(name.cast<std::string>());
-        values_of_figures.push_back(value.is_none() ? std::nan("") : value.cast<double>());
+        if (PyBool_Check(value.ptr())) {
+          text_names.push_back(name.cast<std::string>());
+          texts.push_back({nullptr, NamedText::Kind::truth, value.cast<bool>(), {}});
+        } else if (py::isinstance<py::str>(value)) {
+          text_names.push_back(name.cast<std::string>());
+          texts.push_back({nullptr, NamedText::Kind::text, false, {value.cast<std::string>()}});
+        } else if (py::isinstance<py::list>(value)) {
+          std::vector<std::string> items;
+          for (const py::handle item : py::reinterpret_borrow<py::list>(value))
+            if (py::isinstance<py::str>(item)) items.push_back(item.cast<std::string>());
+          text_names.push_back(name.cast<std::string>());
+          texts.push_back({nullptr, NamedText::Kind::list, false, std::move(items)});
+        } else if (value.is_none() || PyLong_Check(value.ptr()) || PyFloat_Check(value.ptr())) {
+          names.push_back(name.cast<std::string>());
+          values_of_figures.push_back(value.is_none() ? std::nan("") : value.cast<double>());
+        }
       }
     }
     std::vector<NamedValue> figures;
     for (std::size_t i = 0; i < names.size(); ++i) figures.push_back({names[i].c_str(), values_of_figures[i]});
-    write_mat_results(path, params, results, figures);
+    for (std::size_t i = 0; i < texts.size(); ++i) texts[i].name = text_names[i].c_str();
+    write_mat_results(path, params, results, figures, texts);
   }
 }
 

@@ -50,24 +50,32 @@ void check_request(const RunRequest& request) {
   if (request.burn_in_ns && !(std::isfinite(*request.burn_in_ns) && *request.burn_in_ns >= 0)) {
     reject_option("burn_in_ns must be a finite number of nanoseconds, at least 0");
   }
-  if (!rotation_scheme_from_name(request.rotation)) {
-    reject_option("rotation must be " + choice_list(rotation_scheme_names(), "'") + " (it is '" + request.rotation +
+  if (request.rotation && !rotation_scheme_from_name(*request.rotation)) {
+    reject_option("rotation must be " + choice_list(rotation_scheme_names(), "'") + " (it is '" + *request.rotation +
                   "')");
   }
 }
 
-// As the command line: the rotation scheme asked for, the orientation
-// history for the summary's rotational temperature and the encounter record.
-SimulationOptions simulation_options(const RunRequest& request) {
+// As the command line: the option, else the inputs' "rotation", else written.
+RotationChoice rotation_choice(const RunRequest& request, const OwnedParameters& owned) {
+  std::optional<RotationScheme> option;
+  if (request.rotation) option = rotation_scheme_from_name(*request.rotation);  // checked by check_request
+  return choose_rotation(option, owned.rotation, RotationScheme::written);
+}
+
+// As the command line: the rotation scheme, the orientation history for the
+// summary's rotational temperature and the encounter record.
+SimulationOptions simulation_options(const RunRequest& request, const OwnedParameters& owned) {
   SimulationOptions simulation;
-  simulation.rotation = *rotation_scheme_from_name(request.rotation);  // checked by check_request
+  simulation.rotation = rotation_choice(request, owned).scheme;
   simulation.record_orientation = true;
   simulation.record_encounters = true;  // for the cross section from the encounters
   return simulation;
 }
 
-SummaryOptions summary_options(const RunRequest& request) {
+SummaryOptions summary_options(const RunRequest& request, const OwnedParameters& owned) {
   SummaryOptions options;
+  options.rotation_source = rotation_choice(request, owned).source;
   if (request.charge) options.charge = *request.charge;
   if (request.burn_in_ns) options.burn_in_ns = *request.burn_in_ns;
   return options;
@@ -97,7 +105,7 @@ py::object run_study(const py::handle& params, const RunRequest& request) {
   for (const std::string& warning : physical_warnings(owned.record)) {
     warn(std::string(kSource) + ": " + warning, py::handle(PyExc_UserWarning), 2);
   }
-  const SummaryOptions options = summary_options(request);
+  const SummaryOptions options = summary_options(request, owned);
 
   PythonHost host;
   ResultArrays results;
@@ -117,7 +125,7 @@ py::object run_study(const py::handle& params, const RunRequest& request) {
     }
   };
   {
-    BackgroundCall worker(request.threads, [&owned, &host, &results, options = simulation_options(request)] {
+    BackgroundCall worker(request.threads, [&owned, &host, &results, options = simulation_options(request, owned)] {
       Quorvant(owned.record, host, results, options);
     });
     while (!worker.wait_a_while()) handle_python(false);

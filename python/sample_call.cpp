@@ -26,13 +26,17 @@ constexpr const char* kSource = "quorvant.sample";
   host_raise_error(kBadInputIdentifier, std::string(kSource) + ": " + what);
 }
 
-SamplingOptions sampling_options(const SampleRequest& request, const ParameterRecord& params) {
+SamplingOptions sampling_options(const SampleRequest& request, const OwnedParameters& owned) {
+  const ParameterRecord& params = owned.record;
   if (request.threads && (*request.threads < 1 || *request.threads > kMaxThreads))
     reject_option("threads must lie between 1 and " + std::to_string(kMaxThreads));
-  const std::optional<RotationScheme> rotation = rotation_scheme_from_name(request.rotation);
-  if (!rotation)
-    reject_option("rotation must be " + choice_list(rotation_scheme_names(), "'") + " (it is '" + request.rotation +
-                  "')");
+  std::optional<RotationScheme> rotation;
+  if (request.rotation) {
+    rotation = rotation_scheme_from_name(*request.rotation);
+    if (!rotation)
+      reject_option("rotation must be " + choice_list(rotation_scheme_names(), "'") + " (it is '" + *request.rotation +
+                    "')");
+  }
   const std::optional<EncounterSteps> steps = encounter_steps_from_name(request.steps);
   if (!steps)
     reject_option("steps must be " + choice_list(encounter_steps_names(), "'") + " (it is '" + request.steps + "')");
@@ -44,7 +48,7 @@ SamplingOptions sampling_options(const SampleRequest& request, const ParameterRe
   options.max_trajectories = request.max_trajectories;
   options.seed = request.seed ? *request.seed : params.seed;
   options.threads = 0;  // the background thread's OpenMP count holds
-  options.rotation = *rotation;
+  options.rotation = choose_rotation(rotation, owned.rotation, RotationScheme::conserving).scheme;
   options.ion_rotates = !request.fixed_orientation;
   options.steps = *steps;
   options.gas_model = *gas_model;
@@ -59,7 +63,7 @@ py::object as_dict(const SampledCrossSection& result) {
 
 py::object sample_study(const py::handle& params, const SampleRequest& request) {
   OwnedParameters owned = parameters_from_mapping(params, std::nullopt, kSource);
-  const SamplingOptions options = sampling_options(request, owned.record);
+  const SamplingOptions options = sampling_options(request, owned);
 
   PythonHost host;
   SampledCrossSection result;

@@ -17,8 +17,8 @@ namespace quorvant::python {
 struct SampleRequest {
   double precision = 0.01;
   std::optional<int> threads;
-  std::optional<double> seed;  // None: the study's own seed
-  std::string rotation = rotation_scheme_name(RotationScheme::conserving);
+  std::optional<double> seed;           // None: the study's own seed
+  std::optional<std::string> rotation;  // None: params' "rotation", else conserving
   bool fixed_orientation = false;
   std::string steps = "adaptive";
   std::string gas_model = "one-site";

@@ -14,6 +14,8 @@ packages=(
   # runs shared among the ranks of an MPI job (the command line builds
   # without them too)
   libopenmpi-dev openmpi-bin
+  # the Slurm test (label slurm) starts a Slurm of one machine of its own
+  slurm-wlm munge
   nlohmann-json3-dev libcli11-dev libmatio-dev
   # PDB and mmCIF structures for `prepare` (header-only; its CIF parser
   # includes the PEGTL headers, which the package does not pull in)

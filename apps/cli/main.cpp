@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
 
 #include "cli/ensemble_command.hpp"
 #include "cli/example_command.hpp"
+#include "cli/exit_codes.hpp"
+#include "cli/launcher_environment.hpp"
 #include "cli/merge_command.hpp"
 #include "cli/plot_command.hpp"
 #include "cli/prepare_command.hpp"
@@ -35,16 +39,29 @@ void silence_other_ranks() {
 #endif
 }
 
+// Refuses a run whose tasks would not share the copies (each would run them
+// all); every task gets here, the first says why.
+bool refused(const quorvant::cli::LauncherView& launcher, const std::string& refusal) {
+  if (refusal.empty()) return false;
+  if (launcher.task == 0) std::fprintf(stderr, "quorvant: %s\n", refusal.c_str());
+  return true;
+}
+
 // Runs the run command, shared among the ranks when an MPI launcher started
 // the program.
 int run_maybe_shared(quorvant::cli::RunOptions& options, int& argc, char**& argv) {
   namespace cli = quorvant::cli;
+  const cli::LauncherView launcher = cli::own_launcher_view();
 #ifdef QUORVANT_WITH_MPI
-  if (cli::started_by_mpi_launcher()) {
+  if (refused(launcher, cli::unshared_tasks_refusal(launcher, true))) return cli::kExitBadInput;
+  if (launcher.mpi_ranks) {
     cli::MpiDistribution mpi(&argc, &argv);
+    if (refused(launcher, cli::unshared_ranks_refusal(launcher, mpi.ranks()))) return cli::kExitBadInput;
     options.distribution = &mpi;
     return cli::run_command(options);
   }
+#else
+  if (refused(launcher, cli::unshared_tasks_refusal(launcher, false))) return cli::kExitBadInput;
 #endif
   (void)argc;
   (void)argv;

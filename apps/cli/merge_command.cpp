@@ -51,6 +51,7 @@ int merge_command(const MergeOptions& options) {
     SummaryOptions summary_settings;
     summary_settings.charge = options.charge;
     if (options.burn_in_ns >= 0) summary_settings.burn_in_ns = options.burn_in_ns;
+    summary_settings.rotation_source = merged.rotation_source;
     const PhysicalSummary summary = compute_summary(merged.inputs.record, merged.results, summary_settings);
     if (*format == ResultFormat::json) {
       write_result_file(options.output_path, merged.inputs.record, merged.results, merged.console,
@@ -58,7 +59,7 @@ int merge_command(const MergeOptions& options) {
     } else {
       std::vector<NamedValue> figures;
       for (const SummaryFigure& figure : summary_figures(summary)) figures.push_back({figure.name, figure.value});
-      write_mat_results(options.output_path, merged.inputs.record, merged.results, figures);
+      write_mat_results(options.output_path, merged.inputs.record, merged.results, figures, summary_texts(summary));
     }
     if (!options.quiet) {
       const std::string text = format_summary_text(summary);

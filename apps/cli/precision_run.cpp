@@ -27,7 +27,7 @@ int run_to_precision(const RunOptions& options, double precision, std::optional<
                  "are those of a run of threadc = %lld\n",
                  static_cast<long long>(options.max_copies));
   }
-  const SummaryOptions summary_settings = summary_options(options, precision);
+  const SummaryOptions summary_settings = summary_options(options, precision, inputs);
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   PrecisionTarget target;
   target.precision = precision;
@@ -36,7 +36,7 @@ int run_to_precision(const RunOptions& options, double precision, std::optional<
   target.burn_in = summary_burn_in(summary_settings);
   target.figure = summary_settings.precision_figure;
   const std::int64_t steps = fix_count(inputs.record.ttotal);
-  const SimulationOptions simulation = simulation_options(options);
+  const SimulationOptions simulation = simulation_options(options, inputs);
   PrecisionRun run = run_batches_to_precision(
       inputs.record, target, [&](ParameterRecord& batch, ResultArrays& results, const CopyRange& range) {
         std::unique_ptr<ProgressHost> progress;

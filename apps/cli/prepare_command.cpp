@@ -48,8 +48,10 @@ CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options) {
   std::snprintf(default_heating, sizeof default_heating, "%g", 100 * study::kDefaultFieldHeating);
   CLI::Option* reduced = prepare->add_option("--reduced-field", options.study.reduced_field,
                                              "Reduced field E/N, Td (default: a low field that heats the ion by " +
-                                                 std::string(default_heating) + "% or less, docs/prepare.md)");
-  CLI::Option* field = prepare->add_option("--field", options.study.field, "Field strength, V/m");
+                                                 std::string(default_heating) +
+                                                 "% or less, docs/prepare.md; 0: the mobility from the diffusion)");
+  CLI::Option* field =
+      prepare->add_option("--field", options.study.field, "Field strength, V/m (0: the mobility from the diffusion)");
   reduced->excludes(field);
   prepare
       ->add_option("--model", options.model,
@@ -206,10 +208,10 @@ int prepare_command(const PrepareOptions& options) {
     const study::PreparedStudy prepared = study::prepare_study(structure, study);
     for (const std::string& note : prepared.notes) std::fprintf(stderr, "quorvant: note: %s\n", note.c_str());
     if (options.output_path.empty()) {
-      const std::string text = format_parameters(prepared.inputs.record, prepared.inputs.description);
+      const std::string text = format_parameters(prepared.inputs);
       std::fwrite(text.data(), 1, text.size(), stdout);
     } else {
-      write_parameter_file(options.output_path, prepared.inputs.record, prepared.inputs.description);
+      write_parameter_file(options.output_path, prepared.inputs);
     }
     std::fprintf(stderr, "quorvant: %zu atoms, total charge %.6g e, m_w %.6g kg%s%s\n", structure.atoms.size(),
                  prepared.total_charge, prepared.inputs.record.m_w, options.output_path.empty() ? "" : "; wrote ",

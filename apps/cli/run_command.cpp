@@ -103,10 +103,10 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
       ->needs(precision);
   run->add_option("--rotation", options.rotation,
                   "Rotation scheme of the molecular ion, " + choice_list(rotation_scheme_names()) +
-                      ": written is the model's own (the default), conserving keeps the free rotor's energy and "
-                      "angular momentum (docs/rotation.md)")
-      ->check(choice_check(rotation_scheme_names(), rotation_scheme_from_name))
-      ->capture_default_str();
+                      ": written is the model's own, conserving keeps the free rotor's energy and angular "
+                      "momentum, frozen holds each copy at a random orientation without turning (the fixed-ion "
+                      "convention); default: the parameter file's \"rotation\", else written (docs/rotation.md)")
+      ->check(choice_check(rotation_scheme_names(), rotation_scheme_from_name));
   run->add_option("--copies", options.copies,
                   "Run only copies A to B (A:B, or A for one copy; within 1..fix(threadc)), each with exactly its "
                   "results of the whole run; the result file (.json) is a part for 'quorvant merge'")
@@ -132,9 +132,16 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
   return run;
 }
 
-SimulationOptions simulation_options(const RunOptions& options) {
+RotationChoice rotation_choice(const RunOptions& options, const OwnedParameters& inputs) {
+  std::optional<RotationScheme> option;
+  if (!options.rotation.empty())
+    option = chosen(rotation_scheme_from_name, options.rotation, "--rotation", rotation_scheme_names());
+  return choose_rotation(option, inputs.rotation, RotationScheme::written);
+}
+
+SimulationOptions simulation_options(const RunOptions& options, const OwnedParameters& inputs) {
   SimulationOptions simulation;
-  simulation.rotation = chosen(rotation_scheme_from_name, options.rotation, "--rotation", rotation_scheme_names());
+  simulation.rotation = rotation_choice(options, inputs).scheme;
   simulation.record_orientation = true;  // for the rotational temperature of the summary
   simulation.record_encounters = true;   // for the cross section from the encounters
   return simulation;
@@ -204,7 +211,7 @@ int run_command(const RunOptions& options) {
     // still leaves the copies that finished; their results are kept.
     std::exception_ptr failure;
     try {
-      Quorvant(inputs.record, host, results, simulation_options(options));
+      Quorvant(inputs.record, host, results, simulation_options(options, inputs));
     } catch (const HostError&) {
       if (progress) progress->finish();
       if (results.copy_finished.empty()) throw;  // nothing ran: rejected inputs, no memory
@@ -214,7 +221,8 @@ int run_command(const RunOptions& options) {
       throw;
     }
     if (progress) progress->finish();
-    return report_run(options, summary_options(options, precision), format, failure, inputs.record, results, console);
+    return report_run(options, summary_options(options, precision, inputs), format, failure, inputs.record, results,
+                      console);
   } catch (const InterruptError&) {
     const int signal_number = ConsoleHost::interrupt_signal();
     std::fprintf(stderr, "quorvant: interrupted by signal %d before any copy started; no results written\n",

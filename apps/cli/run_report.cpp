@@ -18,8 +18,9 @@
 
 namespace quorvant::cli {
 
-SummaryOptions summary_options(const RunOptions& options, double precision) {
+SummaryOptions summary_options(const RunOptions& options, double precision, const OwnedParameters& inputs) {
   SummaryOptions s;
+  s.rotation_source = rotation_choice(options, inputs).source;
   s.charge = options.charge;
   if (options.burn_in_ns >= 0) s.burn_in_ns = options.burn_in_ns;
   s.precision_target = precision;
@@ -56,7 +57,7 @@ void write_results(const RunOptions& options, std::optional<ResultFormat> format
   } else if (format == ResultFormat::mat) {
     std::vector<NamedValue> figures;
     for (const SummaryFigure& figure : summary_figures(summary)) figures.push_back({figure.name, figure.value});
-    write_mat_results(options.output_path, params, results, figures);
+    write_mat_results(options.output_path, params, results, figures, summary_texts(summary));
   }
 }
 

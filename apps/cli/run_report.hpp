@@ -15,8 +15,9 @@
 namespace quorvant::cli {
 
 // What the summary is asked to use, from the options (precision: the
-// target share, NaN for none).
-SummaryOptions summary_options(const RunOptions& options, double precision);
+// target share, NaN for none) and, for why the rotation scheme ran, the
+// inputs.
+SummaryOptions summary_options(const RunOptions& options, double precision, const OwnedParameters& inputs);
 
 // Prints the summary and writes the result file (in `format`, if any); when
 // `failure` holds the error that ended the run early, does so for the copies

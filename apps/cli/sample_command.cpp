@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include "cli/choice_option.hpp"
@@ -50,12 +51,12 @@ CLI::App* add_sample_command(CLI::App& app, SampleOptions& options) {
   sample
       ->add_option("--rotation", options.rotation,
                    "Rotation scheme of the ion during an encounter, " + choice_list(rotation_scheme_names()) +
-                       " (default conserving: the ion rotates freely at the gas temperature)")
-      ->check(choice_check(rotation_scheme_names(), rotation_scheme_from_name))
-      ->capture_default_str();
+                       "; frozen keeps the ion's orientation fixed (no rotation, no exchange of rotational energy), "
+                       "as fixed-ion trajectory calculations do (default: the parameter file's \"rotation\", else "
+                       "conserving: the ion rotates freely at the gas temperature)")
+      ->check(choice_check(rotation_scheme_names(), rotation_scheme_from_name));
   sample->add_flag("--fixed-orientation", options.fixed_orientation,
-                   "Keep the ion's orientation fixed during each encounter (no rotation, no exchange of rotational "
-                   "energy), as fixed-ion trajectory calculations do");
+                   "The same as --rotation frozen, whatever scheme is chosen otherwise");
   sample
       ->add_option("--steps", options.steps,
                    "Integration of an encounter, " + choice_list(encounter_steps_names()) +
@@ -98,7 +99,10 @@ int sample_command(const SampleOptions& options) {
     sampling.max_trajectories = options.max_trajectories;
     sampling.threads = options.threads;
     sampling.seed = options.seed >= 0 ? options.seed : inputs.record.seed;
-    sampling.rotation = chosen(rotation_scheme_from_name, options.rotation, "--rotation", rotation_scheme_names());
+    std::optional<RotationScheme> rotation;
+    if (!options.rotation.empty())
+      rotation = chosen(rotation_scheme_from_name, options.rotation, "--rotation", rotation_scheme_names());
+    sampling.rotation = choose_rotation(rotation, inputs.rotation, RotationScheme::conserving).scheme;
     sampling.ion_rotates = !options.fixed_orientation;
     sampling.steps = chosen(encounter_steps_from_name, options.steps, "--steps", encounter_steps_names());
     sampling.gas_model = chosen(gas_model_from_name, options.gas_model, "--gas-model", gas_model_names());

@@ -1,6 +1,6 @@
 #pragma once
 // `quorvant sample PARAMS.json [--precision P] [--max-trajectories N]
-//                  [--threads N] [--seed S] [--rotation conserving|written]
+//                  [--threads N] [--seed S] [--rotation written|conserving|frozen]
 //                  [--fixed-orientation] [--steps adaptive|fixed] [--gas-model one-site|two-site]
 //                  [--summary text|json] [--output OUT.json] [--quiet]`:
 // the zero-field cross section of a trajectory-method study from encounters
@@ -23,8 +23,8 @@ struct SampleOptions {
   std::string precision = "1%";
   std::int64_t max_trajectories = kDefaultMaxTrajectories;
   int threads = 0;
-  double seed = -1;  // below 0: the study's own seed
-  std::string rotation = rotation_scheme_name(RotationScheme::conserving);
+  double seed = -1;      // below 0: the study's own seed
+  std::string rotation;  // empty: the file's "rotation", else conserving
   bool fixed_orientation = false;
   std::string steps = "adaptive";
   std::string gas_model = "one-site";

@@ -76,7 +76,8 @@ int run_span(const RunOptions& options, std::optional<ResultFormat> format, Owne
                    fix_count(inputs.record.threadc),
                    inputs_hash(inputs.record),
                    {},
-                   format_parameters(inputs.record, inputs.description)};
+                   format_parameters(inputs),
+                   rotation_choice(options, inputs).source};
   }
   RunDistribution* distribution = options.distribution;
   const bool root = distribution == nullptr || distribution->is_root();
@@ -97,7 +98,7 @@ int run_span(const RunOptions& options, std::optional<ResultFormat> format, Owne
   ResultArrays results;
   std::exception_ptr failure;
   try {
-    run_ion_copies(batch.record, host, results, range, simulation_options(options));
+    run_ion_copies(batch.record, host, results, range, simulation_options(options, inputs));
   } catch (const HostError&) {
     if (progress) progress->finish();
     if (distribution == nullptr && results.copy_finished.empty()) throw;  // nothing ran
@@ -120,7 +121,7 @@ int run_span(const RunOptions& options, std::optional<ResultFormat> format, Owne
   }
   if (progress) progress->finish();
 
-  const SummaryOptions summary_settings = summary_options(options, std::nan(""));
+  const SummaryOptions summary_settings = summary_options(options, std::nan(""), inputs);
   if (part) return report_run(options, summary_settings, format, failure, batch.record, results, console, &*part);
   place_batch(inputs.record, batch.record);
   return report_run(options, summary_settings, format, failure, inputs.record, results, console);

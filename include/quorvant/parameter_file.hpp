@@ -6,7 +6,12 @@
 // [[x]]); a matrix is a list of rows, so a 1 x n row is [[a, b]] and an
 // n x 1 column is [[a], [b]]; an empty matrix is {"size": [r, c]}. The
 // strings "NaN", "Inf" and "-Inf" stand for non-finite values. The key
-// "description" (a string) is allowed and ignored. The shapes each input may
+// "description" (a string) is allowed and ignored. The key "rotation" names
+// the rotation scheme the study runs by (rotation_scheme_names,
+// quorvant/simulation_options.hpp); the command line and the Python module
+// run by it unless an option says otherwise, and a file without it runs
+// their default (written). The MEX call does not read files and always runs
+// the written scheme. The shapes each input may
 // take are those of the input table (kInputs), except that the copies are
 // not bounded: Particlevpar may have any number of rows and collisionguest
 // any extents. Either may be left out; it is then sized for fix(threadc)
@@ -16,10 +21,12 @@
 // whose message names the file and, where one is at fault, the input.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "quorvant/parameters.hpp"
+#include "quorvant/simulation_options.hpp"
 #include "quorvant/types.hpp"
 
 namespace quorvant {
@@ -30,6 +37,7 @@ struct OwnedParameters {
   std::vector<std::vector<double>> storage;
   ParameterRecord record;
   std::string description;
+  std::optional<RotationScheme> rotation;  // the file's "rotation"; none: the front end's default
 
   OwnedParameters() = default;
   OwnedParameters(const OwnedParameters&) = delete;
@@ -58,9 +66,13 @@ void set_matrix_input(OwnedParameters& owned, const std::string& name, MatrixVal
 void set_scalar_input(OwnedParameters& owned, const std::string& name, double value);
 
 std::string format_parameters(const ParameterRecord& record, const std::string& description = "");
+// With the owned record's description and rotation scheme ("rotation" after
+// "description", both only when set).
+std::string format_parameters(const OwnedParameters& owned);
 // Written to a temporary file beside path and renamed, so that path never
 // holds a partial file.
 void write_parameter_file(const std::string& path, const ParameterRecord& record, const std::string& description = "");
+void write_parameter_file(const std::string& path, const OwnedParameters& owned);
 
 // The text of a finite or non-finite number as the files hold it: 17
 // significant digits, "NaN", "Inf" or "-Inf".

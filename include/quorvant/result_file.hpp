@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "quorvant/parameters.hpp"
+#include "quorvant/simulation_options.hpp"
 
 namespace quorvant {
 
@@ -35,6 +36,9 @@ struct RunPart {
   std::string inputs_hash;          // inputs_hash of the inputs (before the run)
   std::vector<double> line_copies;  // the copy of each console line (0: the prologue)
   std::string inputs_json;          // the inputs as a parameter file (before the run)
+  // Why the part ran its rotation scheme, for the summary of the merged run
+  // ("rotation_source" in the part object; unknown: not recorded).
+  RotationSource rotation_source = RotationSource::unknown;
 };
 
 // A digest of the inputs as a parameter file writes them (description left

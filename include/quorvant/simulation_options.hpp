@@ -19,9 +19,15 @@ enum class RotationScheme {
   // free rotor's energy restored to rounding, torques applied as kicks. Keeps
   // the free rotor's energy and angular momentum at any step length.
   conserving,
+  // The ion does not turn: each copy keeps a uniformly random orientation
+  // drawn from its own stream at the start, without angular momentum, and
+  // neither the field nor the gas exerts a torque on it (no rotational
+  // recoil). The fixed-ion convention of cross sections computed for single
+  // orientations and averaged over them (docs/rotation.md).
+  frozen,
 };
 
-// The scheme's name: "written" or "conserving".
+// The scheme's name: "written", "conserving" or "frozen".
 const char* rotation_scheme_name(RotationScheme scheme);
 // The scheme a name gives, letter for letter as rotation_scheme_name writes
 // it ("Written" is none); nullopt for any other text.
@@ -29,6 +35,26 @@ std::optional<RotationScheme> rotation_scheme_from_name(std::string_view name);
 // Every scheme's name, the default first: the list help texts and messages
 // give (choice_list, quorvant/choice_names.hpp).
 std::span<const char* const> rotation_scheme_names();
+
+// Where the scheme of a run came from: the parameters' own "rotation" (a
+// parameter file's field, a Python dict's key), an option of the call
+// (--rotation, rotation=), or neither (the front end's default). unknown:
+// not said (a summary of stored results).
+enum class RotationSource { unknown, parameters, option, default_scheme };
+
+// The words the summaries give for a source: "", "parameters", "option",
+// "default".
+const char* rotation_source_name(RotationSource source);
+
+struct RotationChoice {
+  RotationScheme scheme = RotationScheme::written;
+  RotationSource source = RotationSource::default_scheme;
+};
+
+// The option when given, else the parameters' own scheme when they name
+// one, else the fallback.
+RotationChoice choose_rotation(std::optional<RotationScheme> option, std::optional<RotationScheme> parameters,
+                               RotationScheme fallback);
 
 struct SimulationOptions {
   RotationScheme rotation = RotationScheme::written;

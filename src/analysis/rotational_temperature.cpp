@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "analysis/figure_text.hpp"
 #include "motion/modes.hpp"
 #include "motion/rotation.hpp"
 #include "numerics/constants.hpp"
@@ -24,6 +25,21 @@ bool has_extents(const HostArray& a, std::int64_t rows, std::int64_t S, std::int
   return d.size() == 3 && d[0] == rows && d[1] == S && d[2] == K && a.numel() > 0;
 }
 
+// Why the scheme ran, after its name on the summary's line.
+const char* rotation_source_text(RotationSource source) {
+  switch (source) {
+    case RotationSource::parameters:
+      return " (the parameters' \"rotation\")";
+    case RotationSource::option:
+      return " (chosen by option)";
+    case RotationSource::default_scheme:
+      return " (the default: the parameters name no scheme)";
+    case RotationSource::unknown:
+      break;
+  }
+  return "";
+}
+
 }  // namespace
 
 RotationalTemperature rotational_temperature(const ParameterRecord& params, const ResultArrays& results) {
@@ -32,7 +48,7 @@ RotationalTemperature rotational_temperature(const ParameterRecord& params, cons
   r.scheme = results.rotation;
   r.gas_temperature = params.T;
   r.temperature = r.error = kNaN;
-  if (!r.molecular) return r;
+  if (!r.molecular || r.scheme == RotationScheme::frozen) return r;  // a frozen ion has no rotation
 
   const std::int64_t K = fix_count(params.threadc);
   const std::int64_t S = fix_count(params.ttotal);
@@ -78,22 +94,28 @@ double reference_temperature(const RotationalTemperature& r) {
 }
 
 bool rotation_out_of_equilibrium(const RotationalTemperature& r) {
-  return r.molecular && std::fabs(r.temperature / reference_temperature(r) - 1) > 0.1;
+  return r.molecular && r.scheme != RotationScheme::frozen &&
+         std::fabs(r.temperature / reference_temperature(r) - 1) > 0.1;
 }
 
-std::string format_rotation_text(const RotationalTemperature& r) {
+std::string format_rotation_lines(const RotationalTemperature& r) {
   if (!r.molecular) return "";
   char line[1024];
   std::string text;
-  std::snprintf(line, sizeof line, "%-30s %s\n", "rotation scheme", rotation_scheme_name(r.scheme));
+  std::snprintf(line, sizeof line, "%-30s %s%s\n", "rotation scheme", rotation_scheme_name(r.scheme),
+                rotation_source_text(r.source));
   text += line;
+  if (r.scheme == RotationScheme::frozen) {
+    std::snprintf(line, sizeof line, "%-30s %s\n", "rotational temperature T_rot",
+                  "n/a (the ion does not turn: fixed orientations)");
+    text += line;
+    return text;
+  }
   if (std::isnan(r.temperature)) {
     std::snprintf(line, sizeof line, "%-30s %s\n", "rotational temperature T_rot", "n/a (no orientation history)");
     text += line;
     return text;
   }
-  char error[32] = "n/a";
-  if (!std::isnan(r.error)) std::snprintf(error, sizeof error, "%.2g", r.error);
   const bool effective = reference_temperature(r) != r.gas_temperature;
   char ratios[96];
   if (effective) {
@@ -102,11 +124,16 @@ std::string format_rotation_text(const RotationalTemperature& r) {
   } else {
     std::snprintf(ratios, sizeof ratios, "%.3f T", r.temperature / r.gas_temperature);
   }
-  std::snprintf(line, sizeof line, "%-30s %.4g +/- %s K (%s)\n", "rotational temperature T_rot", r.temperature, error,
-                ratios);
+  std::snprintf(line, sizeof line, "%-30s %s K (%s)\n", "rotational temperature T_rot",
+                figure_with_error_text("%.4g", r.temperature, r.error).c_str(), ratios);
   text += line;
-  if (!rotation_out_of_equilibrium(r)) return text;
+  return text;
+}
+
+std::string rotation_warning(const RotationalTemperature& r) {
+  if (!rotation_out_of_equilibrium(r)) return "";
   const double ratio = r.temperature / reference_temperature(r);
+  const bool effective = reference_temperature(r) != r.gas_temperature;
   char reference[96];
   if (effective) {
     std::snprintf(reference, sizeof reference,
@@ -116,23 +143,28 @@ std::string format_rotation_text(const RotationalTemperature& r) {
   } else {
     std::snprintf(reference, sizeof reference, "the gas temperature T = %.4g K", r.gas_temperature);
   }
+  char line[1024];
   if (r.scheme == RotationScheme::written) {
     std::snprintf(line, sizeof line,
-                  "warning: the ion rotates at %.3f times %s, %s than its collisions would keep it: the written "
+                  "the ion rotates at %.3f times %s, %s than its collisions would keep it: the written "
                   "rotation scheme does not keep the rotational energy at the model's step lengths, and the cross "
                   "section shifts with it (docs/rotation.md gives measured shifts). Run with --rotation "
-                  "conserving.\n",
+                  "conserving.",
                   ratio, reference, ratio < 1 ? "colder" : "hotter");
   } else {
     std::snprintf(line, sizeof line,
-                  "warning: the ion rotates at %.3f times %s with the conserving rotation scheme: its rotation is "
+                  "the ion rotates at %.3f times %s with the conserving rotation scheme: its rotation is "
                   "not in equilibrium with its collisions (a run too short after the starting angular velocity, "
                   "or a collision model that shares energy with the rotation unlike the gas would), and the "
-                  "cross section may carry that bias (docs/rotation.md).\n",
+                  "cross section may carry that bias (docs/rotation.md).",
                   ratio, reference);
   }
-  text += line;
-  return text;
+  return line;
+}
+
+std::string format_rotation_text(const RotationalTemperature& r) {
+  const std::string warning = rotation_warning(r);
+  return format_rotation_lines(r) + (warning.empty() ? "" : "warning: " + warning + "\n");
 }
 
 }  // namespace quorvant

@@ -14,7 +14,8 @@ namespace quorvant {
 struct RotationalTemperature {
   bool molecular = false;  // caller == 1; nothing else is set in sphere mode
   RotationScheme scheme = RotationScheme::written;
-  double gas_temperature = 0;  // T, K
+  RotationSource source = RotationSource::unknown;  // why that scheme ran, when the front end says
+  double gas_temperature = 0;                       // T, K
   // The ion's effective temperature (Wannier) when the summary knows it, K:
   // the temperature its collisions with the drifting gas keep it at, and so
   // what T_rot is compared with; NaN: T_rot is compared with T.
@@ -31,10 +32,15 @@ struct RotationalTemperature {
 // copies and its error their standard error.
 RotationalTemperature rotational_temperature(const ParameterRecord& params, const ResultArrays& results);
 
-// The summary lines: the scheme, T_rot with its error, and a warning when
-// T_rot is more than 10% away from the effective temperature (from T when
-// that is not known). Empty in sphere mode.
+// The summary lines: the scheme (and why it ran, when known), T_rot with its
+// error, and a warning when T_rot is more than 10% away from the effective
+// temperature (from T when that is not known). A frozen ion has no T_rot
+// and no warning. Empty in sphere mode.
 std::string format_rotation_text(const RotationalTemperature& rotation);
+// The same without the warning: the scheme and T_rot.
+std::string format_rotation_lines(const RotationalTemperature& rotation);
+// That warning alone, without "warning: " (empty when there is none).
+std::string rotation_warning(const RotationalTemperature& rotation);
 
 // True when |T_rot / T_ref - 1| > 0.1, T_ref the effective temperature when
 // known, else T.

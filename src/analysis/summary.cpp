@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/diffusion.hpp"
 #include "analysis/encounter_check.hpp"
 #include "analysis/figure_text.hpp"
 #include "analysis/stalled_copies.hpp"
@@ -70,6 +71,7 @@ void add_encounter_figures(PhysicalSummary& s, const ParameterRecord& params, co
   s.encounter_cross_section = {omega.mean * 1e20, omega.standard_error * 1e20, omega.ci95 * 1e20,
                                omega.batch_error * 1e20};
   s.encounter_relative_error = relative_error_of(omega);
+  s.encounter_relative_standard_error = omega.standard_error / std::fabs(omega.mean);
   s.encounter_temperature = {t_enc.mean, t_enc.standard_error, t_enc.ci95, t_enc.batch_error};
   if (omega.samples < s.copies) {
     s.warnings.push_back(std::to_string(s.copies - omega.samples) + " of " + std::to_string(s.copies) +
@@ -123,6 +125,10 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
   std::vector<double> collisions(static_cast<std::size_t>(K));
   std::vector<double> copy_time(static_cast<std::size_t>(K));
   std::vector<double> cut_time(static_cast<std::size_t>(K));
+  // At zero field the mobility comes from the diffusion (Einstein).
+  s.constant_field = !uses_travelling_wave(params);
+  s.zero_field = s.constant_field && params.E_0 == 0;
+  std::vector<CopyDiffusion> diffusions;
   // The burn-in and the simulated time need every step's history; without
   // it each copy's drift is the module's time average over the whole copy.
   const bool every_step = results.track_every == 1 &&
@@ -138,6 +144,7 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
     collisions[k - 1] = params.collisionguest.view().element(k);
     copy_time[k - 1] = c.simulated_time;
     cut_time[k - 1] = c.burn_in_time;
+    if (s.zero_field && every_step) diffusions.push_back(copy_diffusion(x, dt, S, burn_in));
   }
   const double copies = static_cast<double>(K);
   const MeanEstimate v = estimate_mean(drifts);
@@ -163,7 +170,6 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
 
   s.temperature = params.T;
   s.ion_mass = params.m_w;
-  s.constant_field = !uses_travelling_wave(params);
   // The gas the set-up put in the box.
   const GasBox gas = gas_box(params);
   s.mean_gas_mass = gas.mean_mass;
@@ -175,19 +181,39 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
     // The simulation pushes the ion with e E_0: for a charge z e that is the
     // force of the field E_0 / z.
     s.field = params.E_0 / z;
-    s.mobility = scaled(s.drift_velocity, 1 / s.field);
+    // The figure K and the cross section are proportional to: v, or at zero field D.
+    Estimate source = s.drift_velocity;
+    if (s.zero_field) {
+      const MeanEstimate d = estimate_mean(diffusions);
+      s.diffusion_copies = d.samples;
+      s.diffusion_coefficient = {d.mean, d.standard_error, d.ci95, d.batch_error};
+      source = s.diffusion_coefficient;
+      // Einstein: K = |z| e D / (kB T).
+      s.mobility = scaled(s.diffusion_coefficient, (z * kElementaryCharge) / (kBoltzmann * params.T));
+      if (every_step && d.samples < K) {
+        s.warnings.push_back(std::to_string(K - d.samples) + " of " + std::to_string(K) + " copies have fewer than " +
+                             std::to_string(kBatchesPerCopy) +
+                             " steps after the burn-in and are left out of the diffusion coefficient");
+      }
+    } else {
+      s.mobility = scaled(s.drift_velocity, 1 / s.field);
+    }
     s.reduced_field = (s.field / N) / kTownsend;
     s.reduced_mobility = scaled(s.mobility, (N / kLoschmidt) * 1e4);
     const double omega = mason_schamp_cross_section(s.mobility.value, s.charge, N, s.reduced_mass, params.T) * 1e20;
-    // Omega is proportional to 1/v: the same relative errors (first order).
-    s.cross_section = scaled(s.drift_velocity, omega / s.drift_velocity.value);
+    // Omega is proportional to 1/v (1/D): the same relative errors (first order).
+    s.cross_section = scaled(source, omega / source.value);
     s.cross_section.value = omega;
+    s.relative_error = relative_error_of(source);
+  } else {
+    s.relative_error = relative_error_of(s.drift_velocity);
   }
-  s.relative_error = relative_error_of(s.drift_velocity);
+  s.relative_standard_error = s.cross_section.error / std::fabs(s.cross_section.value);
 
   // Wannier: 3/2 kB T_eff = 3/2 kB T + 1/2 M v^2, M the gas molecule's mass.
   const double vd = s.drift_velocity.value;
-  s.effective_temperature = params.T + s.mean_gas_mass * vd * vd / (3 * kBoltzmann);
+  // No field, no heating: the drift velocity at zero field is noise about 0.
+  s.effective_temperature = s.zero_field ? params.T : params.T + s.mean_gas_mass * vd * vd / (3 * kBoltzmann);
   s.drift_to_thermal_speed = std::fabs(vd) / std::sqrt(3 * kBoltzmann * params.T / s.mean_gas_mass);
   s.field_heating = (s.effective_temperature - params.T) / params.T;
   if (s.constant_field && s.field_heating > 0) {
@@ -223,6 +249,9 @@ PhysicalSummary compute_summary(const ParameterRecord& params, const ResultArray
   if (!stalled.empty()) s.errors.push_back(stalled);
   s.rotation = rotational_temperature(params, results);
   s.rotation.effective_temperature = s.effective_temperature;
+  s.rotation.source = options.rotation_source;
+  const std::string rotation = rotation_warning(s.rotation);
+  if (!rotation.empty()) s.warnings.push_back(rotation);
   return s;
 }
 

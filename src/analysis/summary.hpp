@@ -17,6 +17,7 @@
 #include "analysis/drift_statistics.hpp"
 #include "analysis/precision_figure.hpp"
 #include "analysis/rotational_temperature.hpp"
+#include "io/mat_result_writer.hpp"
 #include "numerics/constants.hpp"
 #include "quorvant/parameters.hpp"
 
@@ -46,6 +47,7 @@ struct SummaryOptions {
   // The cross section the target applies to; automatic: the encounters'
   // where the run kept the encounter record, else the drift's.
   PrecisionFigure precision_figure = PrecisionFigure::automatic;
+  RotationSource rotation_source = RotationSource::unknown;  // why the run's rotation scheme ran
 };
 
 // A figure with its uncertainties (NaN where they are not defined).
@@ -105,6 +107,17 @@ struct PhysicalSummary {
   // advancing): one sentence each, without "error: ".
   std::vector<std::string> errors;
   RotationalTemperature rotation;  // molecular mode: T_rot and the rotation scheme (its own text lines)
+
+  // At zero field (E_0 = 0 with a constant field) the mobility is the
+  // Einstein relation's, K = |z| e D / (kB T), from the diffusion
+  // coefficient D of the mean-square displacement (docs/summary.md).
+  bool zero_field = false;
+  Estimate diffusion_coefficient;     // m^2/s (zero field only)
+  std::int64_t diffusion_copies = 0;  // copies with a D (zero field only)
+  // The relative errors that the +/- of the text show: each cross
+  // section's standard error over it.
+  double relative_standard_error = kNotANumber;
+  double encounter_relative_standard_error = kNotANumber;
 };
 
 // K = fix(threadc) copies, S = fix(ttotal) steps; reads DATA_atomsr,
@@ -139,8 +152,9 @@ enum class ErrorForms {
 };
 enum class Listed {
   always,
-  conserving_rotation,  // only after a molecular-mode run with the conserving rotation scheme
-  encounters,           // only when the run kept the encounter record
+  encounters,  // only when the run kept the encounter record
+  molecular,   // only after a molecular-mode run
+  zero_field,  // only with a constant field of E_0 = 0
 };
 
 struct FigureRow {
@@ -180,10 +194,9 @@ struct SummaryFigure {
 // four: NAME, NAME_error, NAME_ci95 and NAME_batch_error. The field-derived
 // figures are NaN when the field is not constant. The figures from the
 // encounters are there when the run kept the encounter record (a run
-// without it has its summary as it always was). After a molecular-mode run
-// with the conserving rotation scheme the rotational temperature and its
-// error come last (a run with the written scheme has its summary as it
-// always was; the text form gives its rotational temperature).
+// without it has its summary as it always was), the diffusion coefficient
+// at zero field only. After a molecular-mode run the rotational temperature
+// and its error come last.
 std::vector<SummaryFigure> summary_figures(const PhysicalSummary& summary);
 
 // Where the charge state comes from, in words: "atom table" or "--charge".
@@ -192,12 +205,21 @@ const char* charge_source_text(const PhysicalSummary& summary);
 // The burn-in rule in words, as the text and JSON forms give it.
 std::string burn_in_text(const PhysicalSummary& summary);
 
-// Lines for the console, starting with "--- summary ---".
+// Lines for the console, starting with "--- summary ---" and the line that
+// says what the +/- of the figures are. A figure with errors is rounded to
+// the two significant digits of its standard error.
 std::string format_summary_text(const PhysicalSummary& summary);
+// The members of the summary that are words, not figures, in the order of
+// the JSON object after its figures: "constant_field" (a truth value),
+// "charge_source", "burn_in_rule", "warnings" (a list), "errors" (a list,
+// only when there are any), "precision_of" (with a precision target) and
+// "rotation_scheme" (molecular mode). The JSON, MAT, Octave and Python forms
+// all hold them (the MAT writer's record of such a field, io/mat_result_writer.hpp).
+using SummaryText = NamedText;
+std::vector<SummaryText> summary_texts(const PhysicalSummary& summary);
+
 // One JSON object on one line, ending in a newline: the figures (NaN and
-// infinities as null), "constant_field", "charge_source", "burn_in",
-// "warnings", "errors", with a precision target "precision_of" (the cross section it
-// applies to) and, after the conserving rotation scheme, "rotation_scheme".
+// infinities as null), then the members of summary_texts.
 std::string format_summary_json(const PhysicalSummary& summary);
 
 }  // namespace quorvant

@@ -42,11 +42,32 @@ std::string asked_note(const S& s, double relative_error) {
          (relative_error <= s.precision_target ? "reached)" : "not reached)");
 }
 
+// A relative error in percent.
+std::string percent_text(const char* format, double e) {
+  return figure_text(format, 100 * e) + (std::isnan(e) ? "" : "%");
+}
+
+// What the relative error that --precision aims at is.
+constexpr const char* kLargerError = " (the larger of the standard and the batch-means error)";
+
+// A relative error with what it is, when it is defined.
+std::string described_percent(const char* format, double e, const char* what) {
+  return percent_text(format, e) + (std::isnan(e) ? "" : what);
+}
+
+std::string relative_standard_error_text(const FigureRow& f, const S& s) {
+  return described_percent(f.format, s.relative_standard_error, " (the +/-)");
+}
+
+std::string encounter_relative_standard_error_text(const FigureRow& f, const S& s) {
+  return described_percent(f.format, s.encounter_relative_standard_error, " (the +/-)");
+}
+
 // The encounters' relative error in percent, with the target of a run to
 // precision when it applies to it.
 std::string encounter_relative_error_text(const FigureRow& f, const S& s) {
   const double e = s.encounter_relative_error;
-  std::string text = figure_text(f.format, 100 * e) + (std::isnan(e) ? "" : "%");
+  std::string text = described_percent(f.format, e, kLargerError);
   if (!std::isnan(s.precision_target) && s.precision_figure == PrecisionFigure::encounters) {
     text += asked_note(s, e);
   }
@@ -54,7 +75,8 @@ std::string encounter_relative_error_text(const FigureRow& f, const S& s) {
 }
 
 std::string ratio_text(const FigureRow& f, const S& s) {
-  return figure_text(f.format, s.cross_section_ratio) + " +/- " + figure_text("%.2g", s.cross_section_ratio_error);
+  return figure_with_error_text(f.format, s.cross_section_ratio, s.cross_section_ratio_error) +
+         " (combined standard error)";
 }
 
 std::string encounters_note(const S& s) {
@@ -65,7 +87,7 @@ std::string at_effective_temperature_note(const S&) { return "(at T_eff)"; }
 
 // In percent, with the target of a run to precision when there is one.
 std::string relative_error_text(const FigureRow& f, const S& s) {
-  std::string text = figure_text(f.format, 100 * s.relative_error) + (std::isnan(s.relative_error) ? "" : "%");
+  std::string text = described_percent(f.format, s.relative_error, kLargerError);
   if (!std::isnan(s.precision_target) && s.precision_figure == PrecisionFigure::drift) {
     text += asked_note(s, s.relative_error);
   }
@@ -80,8 +102,13 @@ std::string field_note(const S& s) {
 }
 
 std::string heating_note(const S& s) {
+  if (s.zero_field) return "(zero field: no heating)";
   return "(Wannier; " + figure_text("%.3g", 100 * s.field_heating) + "% above T)";
 }
+
+std::string diffusion_note(const S&) { return "(mean-square displacement after the burn-in)"; }
+
+std::string mobility_note(const S& s) { return s.zero_field ? "(Einstein: |z| e D / (kB T))" : ""; }
 
 constexpr FigureRow kFigures[] = {
     {.name = "copies", .label = "ion copies", .unit = "", .format = "%.0f", .value = from<&S::copies>, .text_line = 1},
@@ -157,40 +184,57 @@ constexpr FigureRow kFigures[] = {
      .value = from<&S::reduced_field>,
      .text_line = 11,
      .text_if_constant_field = true},
+    {.name = "diffusion_coefficient",
+     .label = "diffusion coefficient D",
+     .unit = "m^2/s",
+     .errors = ErrorForms::estimate,
+     .value = from<&S::diffusion_coefficient>,
+     .listed = Listed::zero_field,
+     .text_line = 12,
+     .note = diffusion_note},
     {.name = "mobility",
      .label = "mobility K",
      .unit = "m^2/(V s)",
      .errors = ErrorForms::estimate,
      .value = from<&S::mobility>,
-     .text_line = 12,
-     .text_if_constant_field = true},
+     .text_line = 13,
+     .text_if_constant_field = true,
+     .note = mobility_note},
     {.name = "reduced_mobility",
      .label = "reduced mobility K0",
      .unit = "cm^2/(V s)",
      .errors = ErrorForms::estimate,
      .value = from<&S::reduced_mobility>,
-     .text_line = 13,
+     .text_line = 14,
      .text_if_constant_field = true},
     {.name = "reduced_mass",
      .label = "reduced mass of ion and gas",
      .unit = "kg",
      .value = from<&S::reduced_mass>,
-     .text_line = 14},
+     .text_line = 15},
     {.name = "cross_section",
      .label = "Mason-Schamp cross section",
      .unit = "A^2",
      .errors = ErrorForms::estimate,
      .value = from<&S::cross_section>,
-     .text_line = 15,
+     .text_line = 16,
      .text_if_constant_field = true},
     {.name = "cross_section_relative_error",
-     .label = "cross section relative error",
+     .label = "error aimed at by --precision",
      .unit = "",
      .format = "%.3g",
      .value = from<&S::relative_error>,
-     .text_line = 16,
+     .text_line = 18,
      .text_if_constant_field = true,
      .text = relative_error_text},
+    {.name = "cross_section_relative_standard_error",
+     .label = "cross section relative error",
+     .unit = "",
+     .format = "%.2g",
+     .value = from<&S::relative_standard_error>,
+     .text_line = 17,
+     .text_if_constant_field = true,
+     .text = relative_standard_error_text},
     {.name = "precision_target",
      .label = "relative error asked of the cross section",
      .unit = "",
@@ -213,7 +257,7 @@ constexpr FigureRow kFigures[] = {
      .format = "%.0f",
      .value = from<&S::encounters_per_copy>,
      .listed = Listed::encounters,
-     .text_line = 17,
+     .text_line = 19,
      .note = encounters_note},
     {.name = "encounter_cross_section",
      .label = "cross section from encounters",
@@ -221,16 +265,24 @@ constexpr FigureRow kFigures[] = {
      .errors = ErrorForms::estimate,
      .value = from<&S::encounter_cross_section>,
      .listed = Listed::encounters,
-     .text_line = 18,
+     .text_line = 20,
      .note = at_effective_temperature_note},
     {.name = "encounter_cross_section_relative_error",
-     .label = "encounters' relative error",
+     .label = "encounters' --precision error",
      .unit = "",
      .format = "%.3g",
      .value = from<&S::encounter_relative_error>,
      .listed = Listed::encounters,
-     .text_line = 19,
+     .text_line = 22,
      .text = encounter_relative_error_text},
+    {.name = "encounter_cross_section_relative_standard_error",
+     .label = "encounters' relative error",
+     .unit = "",
+     .format = "%.2g",
+     .value = from<&S::encounter_relative_standard_error>,
+     .listed = Listed::encounters,
+     .text_line = 21,
+     .text = encounter_relative_standard_error_text},
     {.name = "encounter_temperature",
      .label = "encounter temperature T_enc",
      .unit = "K",
@@ -238,14 +290,14 @@ constexpr FigureRow kFigures[] = {
      .errors = ErrorForms::estimate,
      .value = from<&S::encounter_temperature>,
      .listed = Listed::encounters,
-     .text_line = 20},
+     .text_line = 23},
     {.name = "cross_section_ratio",
      .label = "ratio drift/encounters",
      .unit = "",
      .format = "%.4g",
      .value = from<&S::cross_section_ratio>,
      .listed = Listed::encounters,
-     .text_line = 21,
+     .text_line = 24,
      .text_if_constant_field = true,
      .text = ratio_text},
     {.name = "cross_section_ratio_error",
@@ -259,14 +311,14 @@ constexpr FigureRow kFigures[] = {
      .unit = "K",
      .format = "%.5g",
      .value = from<&S::effective_temperature>,
-     .text_line = 22,
+     .text_line = 25,
      .note = heating_note},
     {.name = "drift_to_thermal_speed",
      .label = "drift / thermal gas speed",
      .unit = "",
      .format = "%.3g",
      .value = from<&S::drift_to_thermal_speed>,
-     .text_line = 23},
+     .text_line = 26},
     {.name = "field_heating",
      .label = "field heating (T_eff - T) / T",
      .unit = "",
@@ -281,30 +333,30 @@ constexpr FigureRow kFigures[] = {
      .label = "mean collisions per copy",
      .unit = "",
      .value = from<&S::mean_collisions>,
-     .text_line = 24},
+     .text_line = 27},
     {.name = "simulated_time_per_copy",
      .label = "mean simulated time per copy",
      .unit = "s",
      .value = from<&S::mean_simulated_time>,
-     .text_line = 25},
+     .text_line = 28},
     {.name = "collisions_per_ns",
      .label = "collisions per simulated ns",
      .unit = "1/ns",
      .value = from<&S::collisions_per_ns>,
-     .text_line = 26},
+     .text_line = 29},
     // The text form gives the rotation in lines of its own (format_rotation_text).
     {.name = "rotational_temperature",
      .label = "rotational temperature T_rot",
      .unit = "K",
      .format = "%.4g",
      .value = [](const S& s) { return Estimate{s.rotation.temperature}; },
-     .listed = Listed::conserving_rotation},
+     .listed = Listed::molecular},
     {.name = "rotational_temperature_error",
      .label = "standard error of T_rot",
      .unit = "K",
      .format = "%.2g",
      .value = [](const S& s) { return Estimate{s.rotation.error}; },
-     .listed = Listed::conserving_rotation},
+     .listed = Listed::molecular},
 };
 
 // The text lines are numbered 1, 2, ... without a gap or a repeat.
@@ -358,8 +410,10 @@ bool listed_in(const FigureRow& figure_row, const PhysicalSummary& s) {
   switch (figure_row.listed) {
     case Listed::always:
       return true;
-    case Listed::conserving_rotation:
-      return s.rotation.molecular && s.rotation.scheme != RotationScheme::written;
+    case Listed::molecular:
+      return s.rotation.molecular;
+    case Listed::zero_field:
+      return s.zero_field;
     case Listed::encounters:
       return s.encounters_recorded;
   }

@@ -24,22 +24,23 @@ std::string format_summary_json(const PhysicalSummary& s) {
     text += "\": ";
     text += value;
   }
-  text += std::string(", \"constant_field\": ") + (s.constant_field ? "true" : "false");
-  text += ", \"charge_source\": " + json_string(charge_source_text(s));
-  text += ", \"burn_in_rule\": " + json_string(burn_in_text(s));
-  text += ", \"warnings\": [";
-  for (std::size_t i = 0; i < s.warnings.size(); ++i) text += (i > 0 ? ", " : "") + json_string(s.warnings[i]);
-  text += "]";
-  // Only when there are any: a sound run's summary is as it always was.
-  if (!s.errors.empty()) {
-    text += ", \"errors\": [";
-    for (std::size_t i = 0; i < s.errors.size(); ++i) text += (i > 0 ? ", " : "") + json_string(s.errors[i]);
-    text += "]";
+  for (const SummaryText& member : summary_texts(s)) {
+    text += ", " + json_string(member.name) + ": ";
+    switch (member.kind) {
+      case SummaryText::Kind::truth:
+        text += member.truth ? "true" : "false";
+        break;
+      case SummaryText::Kind::text:
+        text += json_string(member.lines.front());
+        break;
+      case SummaryText::Kind::list:
+        text += "[";
+        for (std::size_t i = 0; i < member.lines.size(); ++i)
+          text += (i > 0 ? ", " : "") + json_string(member.lines[i]);
+        text += "]";
+        break;
+    }
   }
-  if (!std::isnan(s.precision_target))
-    text += ", \"precision_of\": " + json_string(precision_figure_name(s.precision_figure));
-  if (s.rotation.molecular && s.rotation.scheme != RotationScheme::written)
-    text += ", \"rotation_scheme\": " + json_string(rotation_scheme_name(s.rotation.scheme));
   text += "}\n";
   return text;
 }

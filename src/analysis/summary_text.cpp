@@ -22,13 +22,11 @@ void add_line(std::string& text, const std::string& label, const std::string& va
 
 std::string with_unit(const std::string& value, const char* unit) { return *unit ? value + " " + unit : value; }
 
-// "v +/- e unit (95%: +/- c; batch means: +/- b)".
+// "v +/- e unit (95%: +/- c; batch means: +/- b)", v rounded to e's digits.
 std::string estimate_text(const Estimate& e, const char* format, const char* unit) {
-  std::string text = figure_text(format, e.value) + " +/- " + figure_text("%.2g", e.error);
-  text = with_unit(text, unit);
+  std::string text = with_unit(figure_with_error_text(format, e.value, e.error), unit);
   if (!std::isnan(e.value)) {
-    text +=
-        " (95%: +/- " + figure_text("%.2g", e.ci95) + "; batch means: +/- " + figure_text("%.2g", e.batch_error) + ")";
+    text += " (95%: +/- " + error_text(e.ci95) + "; batch means: +/- " + error_text(e.batch_error) + ")";
   }
   return text;
 }
@@ -68,13 +66,16 @@ std::string burn_in_text(const PhysicalSummary& s) {
 
 std::string format_summary_text(const PhysicalSummary& s) {
   std::string text = "--- summary ---\n";
+  text +=
+      "(+/- is the standard error between the copies, 1 sigma; 95%: the half-width of the Student-t 95% "
+      "interval; batch means: the standard error from the batches within the copies)\n";
   for (const FigureRow* figure_row : text_lines()) {
     if (!listed_in(*figure_row, s) || (figure_row->text_if_constant_field && !s.constant_field)) continue;
     add_line(text, figure_row->label, line_value(*figure_row, s));
   }
+  text += format_rotation_lines(s.rotation);
   if (!s.constant_field) text += "travelling-wave field: no mobility figures (they need a constant field)\n";
   for (const std::string& warning : s.warnings) text += "warning: " + warning + "\n";
-  text += format_rotation_text(s.rotation);
   for (const std::string& error : s.errors) text += "error: " + error + "\n";
   return text;
 }

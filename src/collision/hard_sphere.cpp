@@ -74,7 +74,7 @@ double hard_sphere_encounter_with_limit(CopyState& state, const ParameterRecord&
   for (std::int64_t step = 0; step < max_steps; ++step) {
     if (state.rotation == RotationScheme::conserving)
       rotate_conserving(E, rigid_ion_of(state), kHardSphereStep, params.enhance);
-    else
+    else if (state.rotation != RotationScheme::frozen)
       rotate_hard_sphere_step(E, rigid_ion_of(state), params.enhance);
 
     ion_pos[0] = ion_pos[0] + (ion_vel[0] * kHardSphereStep + b * kHardSphereStepSquared);
@@ -129,11 +129,15 @@ double hard_sphere_encounter_with_limit(CopyState& state, const ParameterRecord&
       const Vec3 v_rel{w[0] - (ion_vel[0] + spin[0]), w[1] - (ion_vel[1] + spin[1]), w[2] - (ion_vel[2] + spin[2])};
       const double j = 2.0 * dot(v_rel, normal) / ((dot(cross(u, r), normal) + 1.0 / m_w) + 1.0 / m_g);
 
+      // A frozen ion (no inverse inertia, so u = 0) takes no angular impulse.
+      const bool turns = state.rotation != RotationScheme::frozen;
       for (int c = 0; c < 3; ++c) {
         w[c] = w[c] - j * normal[c] / m_g;
         ion_vel[c] = ion_vel[c] + j * normal[c] / m_w;
-        state.ang_vel[c] = state.ang_vel[c] + j * u[c];
-        state.ang_mom[c] = state.ang_mom[c] + j * tau[c];
+        if (turns) {
+          state.ang_vel[c] = state.ang_vel[c] + j * u[c];
+          state.ang_mom[c] = state.ang_mom[c] + j * tau[c];
+        }
       }
     }
 

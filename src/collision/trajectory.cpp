@@ -200,6 +200,8 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
   // The body-frame momentum of the last angular-velocity update, which the
   // next turn starts from (it checks that quat and L are still the same).
   BodyMomentum momentum;
+  // A frozen ion does not turn: no turn, no kick of its angular momentum.
+  const bool frozen = state.rotation == RotationScheme::frozen;
   std::int64_t iterations = 0;
   for (;;) {
     ++iterations;
@@ -210,7 +212,7 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
                         tr.torque_terms);
     if (state.rotation == RotationScheme::conserving)
       rotate_conserving_half_kick(E, rigid_ion_of(state), tr.h, tr.tau, params.enhance);
-    else
+    else if (!frozen)
       rotate_with_half_kick(E, rigid_ion_of(state), tr.h, tr.tau, params.enhance, momentum);
 
     // Centre of mass, partner and joined molecules to the end of the step.
@@ -271,8 +273,10 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
     }
 
     if (dmin2 >= D2 || tr.t + dt >= tr.budget) {
-      for (int c = 0; c < 3; ++c) state.ang_mom[c] = state.ang_mom[c] + tr.tau[c] * tr.h;
-      state.ang_vel = angular_velocity(state.quat, state.inv_inertia_body, state.ang_mom);
+      if (!frozen) {
+        for (int c = 0; c < 3; ++c) state.ang_mom[c] = state.ang_mom[c] + tr.tau[c] * tr.h;
+        state.ang_vel = angular_velocity(state.quat, state.inv_inertia_body, state.ang_mom);
+      }
       // The partner leaves with its entry speed. One at rest has no direction
       // to keep and stays at rest.
       const double vp = scaled_norm3(tr.v_p.data());
@@ -304,9 +308,11 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
     }
 
     // Second half kick of the angular momentum (gas torque only).
-    for (int c = 0; c < 3; ++c) state.ang_mom[c] = state.ang_mom[c] + tr.tau[c] * tr.h;
-    momentum = body_momentum(state.quat, state.inv_inertia_body, state.ang_mom);
-    state.ang_vel = angular_velocity(momentum);
+    if (!frozen) {
+      for (int c = 0; c < 3; ++c) state.ang_mom[c] = state.ang_mom[c] + tr.tau[c] * tr.h;
+      momentum = body_momentum(state.quat, state.inv_inertia_body, state.ang_mom);
+      state.ang_vel = angular_velocity(momentum);
+    }
     tr.t = tr.t + dt;
     record_step(trace, tr, state);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/fixed_orientation.hpp"
 #include "driver/result_arrays_sizing.hpp"
 #include "driver/setup.hpp"
 #include "flight/flight.hpp"
@@ -50,6 +51,7 @@ void run_copy(LoopShared& shared, std::int64_t slot) {
   CopySetup setup = set_up_copy(params, copy_number, host);
   CopyState& state = setup.state;
   state.rotation = shared.options.rotation;
+  if (state.rotation == RotationScheme::frozen && is_molecular(params)) hold_fixed_orientation(state);
   state.collision_count = 0;
   state.carry = 0;
   double total_time = 0;

@@ -62,6 +62,7 @@ void advance_clocks_and_velocity(Flight& f, double t) {
 
 void rotate(Flight& f, double t) {
   CopyState& s = f.s;
+  if (s.rotation == RotationScheme::frozen) return;
   if (s.rotation == RotationScheme::conserving) {
     rotate_conserving(f.field.E, rigid_ion_of(s), t, f.params.enhance);
     return;

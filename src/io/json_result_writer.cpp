@@ -54,6 +54,8 @@ std::string format_results(const ParameterRecord& params, const ResultArrays& re
       out += format_number(part->line_copies[i]);
     }
     out += "]";
+    if (part->rotation_source != RotationSource::unknown)
+      out += ", \"rotation_source\": " + json_string(rotation_source_name(part->rotation_source));
     // The orientation history is no result, but the summary of the merged run needs it.
     if (!results.quat_track.dims().empty()) {
       out += ",\n";

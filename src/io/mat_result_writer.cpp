@@ -32,9 +32,41 @@ void write_variable(mat_t* mat, matvar_t* var, const std::string& path, const ch
   }
 }
 
-void write_summary(mat_t* mat, const std::string& path, const std::vector<NamedValue>& summary) {
+// A char row with its own copy of the text (for a struct field or a cell).
+MatVar char_variable(const std::string& text) {
+  std::size_t dims[2] = {1, text.size()};
+  return MatVar(Mat_VarCreate(nullptr, MAT_C_CHAR, MAT_T_UTF8, 2, dims, const_cast<char*>(text.data()), 0));
+}
+
+MatVar text_variable(const std::string& path, const NamedText& text) {
+  switch (text.kind) {
+    case NamedText::Kind::truth: {
+      std::uint8_t value = text.truth ? 1 : 0;
+      std::size_t dims[2] = {1, 1};
+      return MatVar(Mat_VarCreate(nullptr, MAT_C_UINT8, MAT_T_UINT8, 2, dims, &value, MAT_F_LOGICAL));
+    }
+    case NamedText::Kind::text:
+      return char_variable(text.lines.empty() ? std::string() : text.lines.front());
+    case NamedText::Kind::list:
+      break;
+  }
+  std::size_t dims[2] = {1, text.lines.size()};
+  MatVar cell(Mat_VarCreate(nullptr, MAT_C_CELL, MAT_T_CELL, 2, dims, nullptr, 0));
+  if (!cell) file_error(path, "cannot create the variable summary");
+  for (std::size_t i = 0; i < text.lines.size(); ++i) {
+    MatVar line = char_variable(text.lines[i]);
+    if (!line) file_error(path, "cannot create the variable summary");
+    // The cell owns the line from here on.
+    Mat_VarSetCell(cell.get(), static_cast<int>(i), line.release());
+  }
+  return cell;
+}
+
+void write_summary(mat_t* mat, const std::string& path, const std::vector<NamedValue>& summary,
+                   const std::vector<NamedText>& texts) {
   std::vector<const char*> field_names;
   for (const NamedValue& figure : summary) field_names.push_back(figure.name);
+  for (const NamedText& text : texts) field_names.push_back(text.name);
   std::size_t one_by_one[2] = {1, 1};
   MatVar record(
       Mat_VarCreateStruct("summary", 2, one_by_one, field_names.data(), static_cast<unsigned>(field_names.size())));
@@ -45,11 +77,16 @@ void write_summary(mat_t* mat, const std::string& path, const std::vector<NamedV
     // The struct owns the field from here on.
     Mat_VarSetStructFieldByName(record.get(), figure.name, 0, field.release());
   }
+  for (const NamedText& text : texts) {
+    MatVar field = text_variable(path, text);
+    if (!field) file_error(path, "cannot create the variable summary");
+    Mat_VarSetStructFieldByName(record.get(), text.name, 0, field.release());
+  }
   write_variable(mat, record.get(), path, "summary");
 }
 
 void write_all(mat_t* mat, const std::string& path, const ParameterRecord& params, const ResultArrays& results,
-               const std::vector<NamedValue>& summary) {
+               const std::vector<NamedValue>& summary, const std::vector<NamedText>& texts) {
   for (const ResultValue& result : result_values(params, results)) {
     write_variable(mat, double_variable(result.name, result.dims, result.data).get(), path, result.name);
   }
@@ -78,17 +115,17 @@ void write_all(mat_t* mat, const std::string& path, const ParameterRecord& param
     const double every = static_cast<double>(results.track_every);
     write_variable(mat, double_variable("track_every", {1, 1}, &every).get(), path, "track_every");
   }
-  write_summary(mat, path, summary);
+  write_summary(mat, path, summary, texts);
 }
 
 }  // namespace
 
 void write_mat_results(const std::string& path, const ParameterRecord& params, const ResultArrays& results,
-                       const std::vector<NamedValue>& summary) {
+                       const std::vector<NamedValue>& summary, const std::vector<NamedText>& summary_texts) {
   write_atomically(path, [&](const std::string& temporary) {
     MatFile mat(Mat_CreateVer(temporary.c_str(), "Quorvant simulation results", MAT_FT_MAT5));
     if (!mat) return WriteOutcome::cannot_create;
-    write_all(mat.get(), path, params, results, summary);
+    write_all(mat.get(), path, params, results, summary, summary_texts);
     return Mat_Close(mat.release()) == 0 ? WriteOutcome::written : WriteOutcome::cannot_write;
   });
 }

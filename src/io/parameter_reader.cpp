@@ -1,6 +1,7 @@
 // Reading parameter files: one JSON object with every input by its name.
 
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "io/owned_parameters.hpp"
 #include "io/parameter_errors.hpp"
 #include "io/whole_file.hpp"
+#include "quorvant/choice_names.hpp"
 #include "quorvant/parameter_file.hpp"
 
 namespace quorvant {
@@ -58,6 +60,16 @@ MatrixValue sized_for_copies(const InputSpec& input, double threadc, const std::
   return MatrixValue{rows, cols, std::vector<double>(static_cast<std::size_t>(rows * cols), 0.0)};
 }
 
+// The scheme "rotation" names, letter for letter.
+RotationScheme rotation_of(const json& value, const std::string& source) {
+  const std::string names = choice_list(rotation_scheme_names(), "\"");
+  if (!value.is_string()) reject_file(source, "\"rotation\" must be the name of a rotation scheme, " + names);
+  const std::string name = value.get<std::string>();
+  const std::optional<RotationScheme> scheme = rotation_scheme_from_name(name);
+  if (!scheme) reject_file(source, "\"rotation\" must be " + names + " (it is \"" + name + "\")");
+  return *scheme;
+}
+
 }  // namespace
 
 OwnedParameters parse_parameters(const std::string& text, const std::string& source) {
@@ -68,6 +80,10 @@ OwnedParameters parse_parameters(const std::string& text, const std::string& sou
     if (key == "description") {
       if (!value.is_string()) reject_file(source, "\"description\" must be a string");
       owned.description = value.get<std::string>();
+      continue;
+    }
+    if (key == "rotation") {
+      owned.rotation = rotation_of(value, source);
       continue;
     }
     if (input_number(key) == 0) reject_file(source, "unknown input name '" + key + "'");

@@ -32,11 +32,9 @@ void append_matrix_json(std::string& out, const ArrayView& m, const std::string&
   out += "]";
 }
 
-}  // namespace
-
-std::string format_parameters(const ParameterRecord& record, const std::string& description) {
-  std::string out = "{\n";
-  if (!description.empty()) out += "  \"description\": " + json_string(description) + ",\n";
+// Every input by its name after the head lines (each ending in ",\n").
+std::string format_with_head(const ParameterRecord& record, const std::string& head) {
+  std::string out = "{\n" + head;
   for (std::size_t i = 0; i < kInputs.size(); ++i) {
     const InputSpec& input = kInputs[i];
     const std::string key = "  " + json_string(input.name) + ": ";
@@ -52,8 +50,28 @@ std::string format_parameters(const ParameterRecord& record, const std::string& 
   return out;
 }
 
+std::string description_line(const std::string& description) {
+  return description.empty() ? std::string() : "  \"description\": " + json_string(description) + ",\n";
+}
+
+}  // namespace
+
+std::string format_parameters(const ParameterRecord& record, const std::string& description) {
+  return format_with_head(record, description_line(description));
+}
+
+std::string format_parameters(const OwnedParameters& owned) {
+  std::string head = description_line(owned.description);
+  if (owned.rotation) head += "  \"rotation\": " + json_string(rotation_scheme_name(*owned.rotation)) + ",\n";
+  return format_with_head(owned.record, head);
+}
+
 void write_parameter_file(const std::string& path, const ParameterRecord& record, const std::string& description) {
   write_text_atomically(path, format_parameters(record, description));
+}
+
+void write_parameter_file(const std::string& path, const OwnedParameters& owned) {
+  write_text_atomically(path, format_parameters(owned));
 }
 
 }  // namespace quorvant

@@ -90,6 +90,17 @@ PartFile read_part_file(const std::string& path) {
     }
     p.rotation = *scheme;
   }
+  if (part.contains("rotation_source")) {
+    bool known = false;
+    for (RotationSource source : {RotationSource::parameters, RotationSource::option, RotationSource::default_scheme}) {
+      if (part["rotation_source"].is_string() &&
+          part["rotation_source"].get<std::string>() == rotation_source_name(source)) {
+        p.part.rotation_source = source;
+        known = true;
+      }
+    }
+    if (!known) reject_file(path, "\"rotation_source\" must be \"parameters\", \"option\" or \"default\"");
+  }
   if (part.contains("quat_track")) {
     json holder = json::object();
     holder["results"] = json::object({{"quat_track", part["quat_track"]}});

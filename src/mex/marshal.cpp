@@ -68,7 +68,8 @@ OwnedArray adopt(HostArray& result) {
 
 }  // namespace
 
-void marshal_and_run(int nlhs, mxArray* plhs[], const mxArray* const prhs[], RootContext& root) {
+void marshal_and_run(int nlhs, mxArray* plhs[], const mxArray* const prhs[], RootContext& root,
+                     const SimulationOptions* options) {
   // The entry function writes results 1 and 2 into inputs 19 and 20: make
   // them private to the call first, so that no variable of the caller changes.
   OwnedArray particlevpar(mxDuplicateArray(prhs[kParticlevparInput - 1]));
@@ -87,7 +88,10 @@ void marshal_and_run(int nlhs, mxArray* plhs[], const mxArray* const prhs[], Roo
   MexHost host(root);
   ResultArrays results;
   try {
-    Quorvant(params, host, results);
+    if (options == nullptr)
+      Quorvant(params, host, results);
+    else
+      Quorvant(params, host, results, *options);
   } catch (...) {
     host.flush_worker_lines();
     throw;

@@ -148,6 +148,11 @@ QUORVANT_INLINE void place_body(const Quat& q_new, const RigidIon& ion) {
 
 Quat normalised(const Quat& q) { return unit(q); }
 
+void place_at_orientation(const Quat& q, const RigidIon& ion) {
+  ion.quat = q;
+  place_body(q, ion);
+}
+
 Vec3 to_body(const Quat& q, const Vec3& v) { return body_frame(q, v); }
 
 Vec3 to_space(const Quat& q, const Vec3& v) { return space_frame(q, v); }

@@ -60,6 +60,10 @@ BodyMomentum body_momentum(const Quat& stored_quat, const Mat3& inv_inertia_body
 // Equals angular_velocity(stored_quat, inv_inertia_body, ang_mom) of m's inputs.
 Vec3 angular_velocity(const BodyMomentum& m);
 
+// Sets the orientation to the normalised q and turns the charge arm and the
+// atoms to it; the angular momentum and velocity are left alone.
+void place_at_orientation(const Quat& q, const RigidIon& ion);
+
 // The steps below turn the ion by the record's fields: they read quat,
 // ang_mom, charge_arm and the body-frame fields, and write quat, ang_mom,
 // charge_arm and atoms_space.

@@ -145,7 +145,8 @@ MergedRun merge_parts(const std::vector<PartFile>& given, HostServices& storage)
   check_same_run(parts);
 
   const PartFile& first = *parts.front();
-  MergedRun merged{parse_parameters(first.part.inputs_json, first.path + " (its inputs)"), {}, {}};
+  MergedRun merged{
+      parse_parameters(first.part.inputs_json, first.path + " (its inputs)"), {}, {}, first.part.rotation_source};
   if (inputs_hash(merged.inputs.record) != first.part.inputs_hash) {
     refuse(first.path + ": its inputs do not give its inputs hash " + first.part.inputs_hash + " (was it edited?)");
   }

@@ -14,9 +14,10 @@
 namespace quorvant {
 
 struct MergedRun {
-  OwnedParameters inputs;            // Particlevpar and collisionguest hold the results
-  ResultArrays results;              // copies 1..K, storage from the host given to merge_parts
-  std::vector<std::string> console;  // the prologue's lines, then each copy's
+  OwnedParameters inputs;                                    // Particlevpar and collisionguest hold the results
+  ResultArrays results;                                      // copies 1..K, storage from the host given to merge_parts
+  std::vector<std::string> console;                          // the prologue's lines, then each copy's
+  RotationSource rotation_source = RotationSource::unknown;  // the first part's, as its run chose the scheme
 };
 
 // Every copy 1..K must have finished in exactly one part, and every part

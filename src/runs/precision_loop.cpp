@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "analysis/diffusion.hpp"
 #include "analysis/encounter_estimator.hpp"
+#include "motion/modes.hpp"
 #include "numerics/fix_count.hpp"
 #include "runs/run_limits.hpp"
 
@@ -29,6 +31,24 @@ void add_drifts(std::vector<CopyDrift>& drifts, const CopyStore& store, const Bu
     const double* x = S > 0 ? store.pos.data() + 3 * S * k : nullptr;
     const double* dt = S > 0 ? store.step_time.data() + S * k : nullptr;
     drifts.push_back(copy_drift(x, dt, S, burn_in));
+  }
+}
+
+// At zero field the Mason-Schamp cross section comes from the diffusion
+// coefficient (the summary's Einstein relation): its relative error is that
+// of D. The diffusions of the copies that joined the store since the last
+// call.
+void add_diffusions(std::vector<CopyDiffusion>& diffusions, const CopyStore& store, const BurnIn& burn_in) {
+  const std::int64_t S = store.steps;
+  const std::int64_t K = store.copies();
+  const bool every_step = store.pos.size() == static_cast<std::size_t>(3 * S * K) &&
+                          store.step_time.size() == static_cast<std::size_t>(S * K);
+  for (std::int64_t k = static_cast<std::int64_t>(diffusions.size()); k < K; ++k) {
+    if (!every_step || S == 0) {
+      diffusions.push_back(CopyDiffusion{kNotANumber, kNotANumber});
+      continue;
+    }
+    diffusions.push_back(copy_diffusion(store.pos.data() + 3 * S * k, store.step_time.data() + S * k, S, burn_in));
   }
 }
 
@@ -75,7 +95,9 @@ PrecisionRun run_batches_to_precision(const ParameterRecord& inputs, const Preci
   PrecisionRun run;
   run.store.steps = fix_count(inputs.ttotal);
   std::vector<CopyDrift> drifts;
+  std::vector<CopyDiffusion> diffusions;
   std::vector<CopyEncounters> encounters;
+  const bool zero_field = !uses_travelling_wave(inputs) && inputs.E_0 == 0;
   for (std::int64_t first = 1; first <= max_copies;) {
     const std::int64_t count = std::min(batch_size, max_copies - first + 1);
     size_batch(batch, count);
@@ -103,6 +125,9 @@ PrecisionRun run_batches_to_precision(const ParameterRecord& inputs, const Preci
       add_encounters(encounters, run.store, target.burn_in);
       // The estimate's factor mu pi R^2 / (4 kB T) leaves its relative error as it is.
       relative_error = relative_error_of(mean_momentum_transfer(encounters));
+    } else if (zero_field) {
+      add_diffusions(diffusions, run.store, target.burn_in);
+      relative_error = relative_error_of(estimate_mean(diffusions));
     } else {
       add_drifts(drifts, run.store, target.burn_in);
       relative_error = relative_error_of(estimate_mean(drifts));

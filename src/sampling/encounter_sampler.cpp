@@ -173,14 +173,19 @@ SampledCrossSection sample_cross_section(const ParameterRecord& params, const Sa
                                 std::to_string(kStrata * kPilotPerStratum) + " (" + std::to_string(kPilotPerStratum) +
                                 " in each of the " + std::to_string(kStrata) + " strata)");
   const std::uint64_t seed = seed_word(options.seed);
-  SampledIon ion = sampled_ion_from(params, options.rotation, options.ion_rotates, options.steps, options.gas_model);
+  // The frozen scheme is the fixed ion (ion_rotates false), whatever scheme
+  // would have turned it: exactly the fixed ion of the conserving default.
+  const bool frozen = options.rotation == RotationScheme::frozen;
+  const bool rotates = options.ion_rotates && !frozen;
+  SampledIon ion = sampled_ion_from(params, frozen ? RotationScheme::conserving : options.rotation, rotates,
+                                    options.steps, options.gas_model);
   ion.nitrogen.quadrupole = options.quadrupole;
 
   SampledCrossSection result;
   result.radius = ion.radius;
   result.temperature = ion.temperature;
   result.precision = options.precision;
-  result.ion_rotates = options.ion_rotates;
+  result.ion_rotates = rotates;
   result.stepping = options.steps;
   result.gas_model = options.gas_model;
   result.quadrupole = options.gas_model != GasModel::one_site && options.quadrupole;

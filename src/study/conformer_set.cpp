@@ -187,7 +187,7 @@ std::vector<std::string> write_ensemble(const std::string& folder, const std::ve
   for (const PreparedConformer& p : prepared) {
     for (const std::string& note : p.study.notes) lines.push_back("note: " + p.conformer->name + ": " + note);
     const std::string path = (std::filesystem::path(folder) / (p.conformer->name + ".json")).string();
-    write_parameter_file(path, p.study.inputs.record, p.study.inputs.description);
+    write_parameter_file(path, p.study.inputs);
     char charge[32];
     std::snprintf(charge, sizeof charge, "%.6g", p.study.total_charge);
     lines.push_back("wrote " + path + " (" + std::to_string(p.conformer->structure.atoms.size()) +

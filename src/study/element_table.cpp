@@ -116,15 +116,16 @@ const std::vector<LennardJonesEntry>& builtin_lennard_jones() {
       {"O", "N2", {4.33e-22, 3.0750}},
       {"F", "N2", {3.95e-22, 3.0147}},
       {"Na", "N2", {3.17e-22, 2.9437}},
-      {"Si", "N2", {2.09e-22, 2.9085}},
+      {"Si", "N2", {1.1616e-21, 3.5322}},
       {"Fe", "N2", {2.09e-22, 2.9085}},
       {"S", "N2", {9.59e-22, 3.4237}},
-      // Elements without a trajectory-method parametrisation: the element's
-      // universal-force-field values (sigma = x / 2^(1/6), epsilon = D)
-      // combined by the Lorentz-Berthelot rule (sigma the mean, epsilon the
-      // geometric mean) with helium's own Lennard-Jones values (2.576 A,
-      // 10.22 K) and, as the nitrogen entries are those of one N site, with
-      // the universal-force-field values of N (docs/prepare.md).
+      // Elements without a trajectory-method parametrisation. Helium: the
+      // element's universal-force-field values (sigma = x / 2^(1/6),
+      // epsilon = D) and helium's own (2.576 A, 10.22 K) by the
+      // Lorentz-Berthelot rule (sigma the mean, epsilon the geometric mean).
+      // Nitrogen: the rule of the entries above, geometric means of the
+      // force field's D and x (times 0.93 for Cl, K, Br, I and Cs) with
+      // those of N (docs/prepare.md).
       {"Li", "He", {1.5655e-22, 2.3798}},
       {"B", "He", {4.2007e-22, 3.1068}},
       {"Mg", "He", {3.2987e-22, 2.6337}},
@@ -137,18 +138,18 @@ const std::vector<LennardJonesEntry>& builtin_lennard_jones() {
       {"Br", "He", {4.9605e-22, 3.154}},
       {"I", "He", {5.7648e-22, 3.2925}},
       {"Cs", "He", {2.1004e-22, 3.3001}},
-      {"Li", "N2", {2.8856e-22, 2.7221}},
-      {"B", "N2", {7.7429e-22, 3.4491}},
-      {"Mg", "N2", {6.0803e-22, 2.976}},
-      {"P", "N2", {1.0079e-21, 3.4776}},
-      {"Cl", "N2", {8.6952e-22, 3.3885}},
-      {"K", "N2", {3.4143e-22, 3.3284}},
-      {"Ca", "N2", {8.9034e-22, 3.1444}},
-      {"Cu", "N2", {1.2905e-22, 3.1872}},
-      {"Zn", "N2", {6.4265e-22, 2.8611}},
-      {"Br", "N2", {9.1433e-22, 3.4963}},
-      {"I", "N2", {1.0626e-21, 3.6349}},
-      {"Cs", "N2", {3.8714e-22, 3.6424}},
+      {"Li", "N2", {2.9e-22, 2.6683}},
+      {"B", "N2", {7.77e-22, 3.4440}},
+      {"Mg", "N2", {6.1e-22, 2.9624}},
+      {"P", "N2", {1.01e-21, 3.4709}},
+      {"Cl", "N2", {8.42e-22, 3.2655}},
+      {"K", "N2", {3.31e-22, 3.2093}},
+      {"Ca", "N2", {8.94e-22, 3.1423}},
+      {"Cu", "N2", {1.3e-22, 3.1863}},
+      {"Zn", "N2", {6.45e-22, 2.8331}},
+      {"Br", "N2", {8.85e-22, 3.3640}},
+      {"I", "N2", {1.03e-21, 3.4867}},
+      {"Cs", "N2", {3.75e-22, 3.4933}},
   };
   return table;
 }

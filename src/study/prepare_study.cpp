@@ -31,6 +31,9 @@ PreparedStudy prepare_study(const Structure& structure, const StudyOptions& opti
   out.total_charge = values.total_charge;
   out.inputs = assemble_study_inputs(options, values);
   out.inputs.description = study_description(structure, options, values);
+  // A new study runs the scheme that keeps the rotational energy; the file
+  // says so, and the front ends run by it (docs/rotation.md).
+  out.inputs.rotation = kStudyRotation;
   return out;
 }
 

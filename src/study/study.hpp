@@ -60,8 +60,11 @@ inline constexpr long kMaxSteps = 100000000;  // flight steps per copy
 // encounters would not fit in it (docs/prepare.md).
 inline constexpr double kFlightStep = 1e-10;  // s
 
+// The rotation scheme a prepared study records ("rotation" in its file).
+inline constexpr RotationScheme kStudyRotation = RotationScheme::conserving;
+
 struct PreparedStudy {
-  OwnedParameters inputs;          // description included
+  OwnedParameters inputs;          // description and rotation scheme included
   double total_charge = 0;         // e
   std::vector<std::string> notes;  // things the user should know (printed on stderr)
 };

@@ -19,14 +19,23 @@ void require_positive(const char* option, double value, const char* unit) {
   }
 }
 
+// Zero is a field too: the summary then gives the mobility from the ion's
+// diffusion (Einstein).
+void require_not_negative(const char* option, double value, const char* unit) {
+  if (!(std::isfinite(value) && value >= 0)) {
+    refuse_study(std::string("option ") + option + " must be a finite number of " + unit + ", 0 or more (it is " +
+                 short_number(value) + ")");
+  }
+}
+
 }  // namespace
 
 StudyGases check_study_options(const Structure& structure, const StudyOptions& options) {
   require_positive("--temperature", options.temperature, "kelvin");
   require_positive("--pressure", options.pressure, "pascal");
   if (options.reduced_field && options.field) refuse_study("give either --reduced-field or --field, not both");
-  if (options.reduced_field) require_positive("--reduced-field", *options.reduced_field, "townsend");
-  if (options.field) require_positive("--field", *options.field, "V/m");
+  if (options.reduced_field) require_not_negative("--reduced-field", *options.reduced_field, "townsend");
+  if (options.field) require_not_negative("--field", *options.field, "V/m");
   if (options.gas_count && (*options.gas_count < 1 || *options.gas_count > kMaxGasMolecules)) {
     refuse_study("option --gas-count must lie between 1 and " + std::to_string(kMaxGasMolecules) + " (it is " +
                  std::to_string(*options.gas_count) + ")");

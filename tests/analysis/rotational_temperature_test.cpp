@@ -209,11 +209,72 @@ TEST(RotationalTemperature, SummaryFormsCarryTheFiguresAndTheScheme) {
   EXPECT_THAT(json, HasSubstr("\"rotational_temperature_error\": "));
   EXPECT_THAT(json, HasSubstr("\"rotation_scheme\": \"conserving\""));
   EXPECT_THAT(format_summary_text(s), HasSubstr("rotation scheme                conserving"));
-  // The written scheme keeps the JSON summary as it always was; its text has the lines.
+  // The written scheme's JSON has the figures, the scheme and the warning that its text has.
   run.results.rotation = RotationScheme::written;
   const PhysicalSummary w = compute_summary(run.params, run.results);
-  EXPECT_THAT(format_summary_json(w), Not(HasSubstr("rotation")));
+  const std::string written = format_summary_json(w);
+  EXPECT_THAT(written, HasSubstr("\"rotational_temperature\": "));
+  EXPECT_THAT(written, HasSubstr("\"rotation_scheme\": \"written\""));
   EXPECT_THAT(format_summary_text(w), HasSubstr("rotational temperature T_rot"));
+  ASSERT_FALSE(w.warnings.empty());
+  EXPECT_THAT(w.warnings.back(), HasSubstr("Run with --rotation conserving"));
+  EXPECT_THAT(written, HasSubstr(w.warnings.back()));
+}
+
+// The scheme's line says why it ran when the front end tells the summary;
+// the JSON form carries it as "rotation_source" when the parameters or an
+// option chose the scheme.
+TEST(RotationalTemperature, SchemeLineSaysWhyTheSchemeRan) {
+  const double scale[2] = {1.0, 1.1};
+  RotationRun run(scale);
+  run.results.rotation = RotationScheme::conserving;
+  struct Case {
+    RotationSource source;
+    const char* line;
+    const char* json;
+  };
+  const Case cases[] = {
+      {RotationSource::parameters, "rotation scheme                conserving (the parameters' \"rotation\")\n",
+       "\"rotation_source\": \"parameters\""},
+      {RotationSource::option, "rotation scheme                conserving (chosen by option)\n",
+       "\"rotation_source\": \"option\""},
+      {RotationSource::default_scheme,
+       "rotation scheme                conserving (the default: the parameters name no scheme)\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SummaryOptions options;
+    options.rotation_source = c.source;
+    const PhysicalSummary s = compute_summary(run.params, run.results, options);
+    EXPECT_THAT(format_summary_text(s), HasSubstr(c.line));
+    // The default's JSON summary is as it always was.
+    if (c.json != nullptr)
+      EXPECT_THAT(format_summary_json(s), HasSubstr(c.json));
+    else
+      EXPECT_THAT(format_summary_json(s), Not(HasSubstr("rotation_source")));
+  }
+  // Not told (a summary of stored results): the line as it was, no member.
+  const PhysicalSummary s = compute_summary(run.params, run.results);
+  EXPECT_THAT(format_summary_text(s), HasSubstr("rotation scheme                conserving\n"));
+  EXPECT_THAT(format_summary_json(s), Not(HasSubstr("rotation_source")));
+}
+
+// A frozen ion does not turn: no rotational temperature, no warning about it
+// (its zero angular velocity is no sign of a cold rotation).
+TEST(RotationalTemperature, FrozenIonHasNoRotationalTemperature) {
+  const double none[2] = {0.0, 0.0};
+  RotationRun run(none);
+  run.results.rotation = RotationScheme::frozen;
+  const RotationalTemperature r = rotational_temperature(run.params, run.results);
+  EXPECT_TRUE(std::isnan(r.temperature));
+  EXPECT_FALSE(rotation_out_of_equilibrium(r));
+  const std::string text = format_rotation_text(r);
+  EXPECT_THAT(text, HasSubstr("rotation scheme                frozen"));
+  EXPECT_THAT(text, HasSubstr("n/a (the ion does not turn"));
+  EXPECT_THAT(text, Not(HasSubstr("warning")));
+  const PhysicalSummary s = compute_summary(run.params, run.results);
+  const std::string json = format_summary_json(s);
+  EXPECT_THAT(json, HasSubstr("\"rotation_scheme\": \"frozen\""));
+  EXPECT_THAT(json, HasSubstr("\"rotational_temperature\": null"));
 }
 
 }  // namespace

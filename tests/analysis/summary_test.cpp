@@ -364,7 +364,8 @@ TEST(Summary, TheCrossSectionFromTheEncountersAndItsCheckAgainstTheDrift) {
   }
   const std::string text = format_summary_text(s);
   EXPECT_NE(text.find("cross section from encounters"), std::string::npos) << text;
-  EXPECT_NE(text.find("ratio drift/encounters         1 +/- 0.058\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("ratio drift/encounters         1.000 +/- 0.058 (combined standard error)\n"), std::string::npos)
+      << text;
 
   // Half the drift's cross section: 2 +/- 0.12 is far more than 3 errors from 1.
   EncounterRun half(0.5);
@@ -397,7 +398,10 @@ TEST(Summary, ThePrecisionTargetNamesTheCrossSectionItAppliesTo) {
   EXPECT_EQ(aimed.precision_figure, PrecisionFigure::encounters);
   EXPECT_TRUE(aimed.warnings.empty());
   const std::string text = format_summary_text(aimed);
-  EXPECT_NE(text.find("encounters' relative error     0.577% (asked: 1%, reached)"), std::string::npos) << text;
+  EXPECT_NE(text.find("encounters' --precision error  0.577% (the larger of the standard and the batch-means error) "
+                      "(asked: 1%, reached)"),
+            std::string::npos)
+      << text;
   EXPECT_EQ(nlohmann::json::parse(format_summary_json(aimed))["precision_of"], "encounters");
 
   options.precision_figure = PrecisionFigure::drift;
@@ -507,22 +511,26 @@ TEST(Summary, TextFormReadsLineForLine) {
          return compute_summary(run.params, run.results, options);
        },
        "--- summary ---\n"
+       "(+/- is the standard error between the copies, 1 sigma; 95%: the half-width of the Student-t 95% "
+       "interval; batch means: the standard error from the batches within the copies)\n"
        "ion copies                     3\n"
        "steps per copy                 11\n"
        "charge state z                 2 (--charge)\n"
        "burn-in                        first 5% of each copy's simulated time (mean 1 ns cut)\n"
-       "mean drift velocity v_x        100 +/- 5.8 m/s (95%: +/- 25; batch means: +/- 1.9)\n"
+       "mean drift velocity v_x        100.0 +/- 5.8 m/s (95%: +/- 25; batch means: +/- 1.9)\n"
        "mean Particlevpar v_x          50 m/s (no burn-in)\n"
        "field E                        50000 V/m (E_0 / 2)\n"
        "gas temperature T              300 K\n"
        "mean gas molecule mass         6.64216e-27 kg\n"
        "gas number density N           1.50553e+25 1/m^3\n"
        "reduced field E/N              3.32108 Td\n"
-       "mobility K                     0.002 +/- 0.00012 m^2/(V s) (95%: +/- 0.0005; batch means: +/- 3.8e-05)\n"
-       "reduced mobility K0            11.207 +/- 0.65 cm^2/(V s) (95%: +/- 2.8; batch means: +/- 0.21)\n"
+       "mobility K                     0.00200 +/- 0.00012 m^2/(V s) (95%: +/- 0.00050; batch means: +/- 3.8e-05)\n"
+       "reduced mobility K0            11.21 +/- 0.65 cm^2/(V s) (95%: +/- 2.8; batch means: +/- 0.21)\n"
        "reduced mass of ion and gas    6.38669e-27 kg\n"
-       "Mason-Schamp cross section     97.2579 +/- 5.6 A^2 (95%: +/- 24; batch means: +/- 1.8)\n"
-       "cross section relative error   5.77% (asked: 10%, reached)\n"
+       "Mason-Schamp cross section     97.3 +/- 5.6 A^2 (95%: +/- 24; batch means: +/- 1.8)\n"
+       "cross section relative error   5.8% (the +/-)\n"
+       "error aimed at by --precision  5.77% (the larger of the standard and the batch-means error) (asked: 10%, "
+       "reached)\n"
        "effective ion temperature      301.6 K (Wannier; 0.535% above T)\n"
        "drift / thermal gas speed      0.0731\n"
        "mean collisions per copy       20\n"
@@ -539,11 +547,13 @@ TEST(Summary, TextFormReadsLineForLine) {
          return compute_summary(run.params, run.results, options);
        },
        "--- summary ---\n"
+       "(+/- is the standard error between the copies, 1 sigma; 95%: the half-width of the Student-t 95% "
+       "interval; batch means: the standard error from the batches within the copies)\n"
        "ion copies                     3\n"
        "steps per copy                 11\n"
        "charge state z                 1 (atom table)\n"
        "burn-in                        first 2 ns of each copy (mean 2 ns cut)\n"
-       "mean drift velocity v_x        98.8889 +/- 6.8 m/s (95%: +/- 29; batch means: +/- n/a)\n"
+       "mean drift velocity v_x        98.9 +/- 6.8 m/s (95%: +/- 29; batch means: +/- n/a)\n"
        "mean Particlevpar v_x          50 m/s (no burn-in)\n"
        "gas temperature T              300 K\n"
        "mean gas molecule mass         6.64216e-27 kg\n"
@@ -564,6 +574,8 @@ TEST(Summary, TextFormReadsLineForLine) {
          return compute_summary(run.params, run.results);
        },
        "--- summary ---\n"
+       "(+/- is the standard error between the copies, 1 sigma; 95%: the half-width of the Student-t 95% "
+       "interval; batch means: the standard error from the batches within the copies)\n"
        "ion copies                     0\n"
        "steps per copy                 3\n"
        "charge state z                 1 (atom table)\n"
@@ -580,6 +592,7 @@ TEST(Summary, TextFormReadsLineForLine) {
        "reduced mass of ion and gas    9.09091e-27 kg\n"
        "Mason-Schamp cross section     n/a +/- n/a A^2\n"
        "cross section relative error   n/a\n"
+       "error aimed at by --precision  n/a\n"
        "effective ion temperature      n/a K (Wannier; n/a% above T)\n"
        "drift / thermal gas speed      n/a\n"
        "mean collisions per copy       n/a\n"

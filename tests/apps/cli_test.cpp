@@ -194,6 +194,48 @@ TEST_F(Cli, SignalsStopTheRunWithTheirExitCodeAndNoResults) {
 
 }  // namespace
 
+// A parameter file that names its scheme runs by it; --rotation overrides
+// it; each summary says which scheme ran and why.
+TEST_F(Cli, ParameterFilesRotationRunsUnlessTheOptionOverridesIt) {
+  json study = json::parse(slurp(std::string(QUORVANT_SOURCE_DIR) + "/tests/golden/trajectory.params.json"));
+  study["rotation"] = "conserving";
+  const fs::path params = dir_ / "study.json";
+  std::ofstream(params) << study.dump(1);
+  struct Case {
+    const char* option;
+    const char* scheme;  // in the summary; nullptr: none (written)
+    const char* source;
+  };
+  for (const Case& c : {Case{"", "conserving", "parameters"}, Case{" --rotation written", nullptr, "option"},
+                        Case{" --rotation frozen", "frozen", "option"}}) {
+    SCOPED_TRACE(c.option);
+    const fs::path out = dir_ / "out.json";
+    const Outcome o =
+        run("run '" + params.string() + "'" + c.option + " --quiet --summary json --output '" + out.string() + "'");
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    const json summary = json::parse(o.out);
+    const json file = json::parse(slurp(out));
+    EXPECT_EQ(summary["rotation_source"], c.source);
+    if (c.scheme == nullptr) {
+      EXPECT_EQ(summary["rotation_scheme"], "written");  // every molecular summary names its scheme
+      EXPECT_FALSE(file.contains("rotation"));
+    } else {
+      EXPECT_EQ(summary["rotation_scheme"], c.scheme);
+      EXPECT_EQ(file["rotation"], c.scheme);
+    }
+  }
+  const Outcome text = run("run '" + params.string() + "' --summary text");
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_THAT(text.out, HasSubstr("rotation scheme                conserving (the parameters' \"rotation\")"));
+
+  study["rotation"] = "Conserving";
+  std::ofstream(params) << study.dump(1);
+  const Outcome bad = run("run '" + params.string() + "' --quiet");
+  EXPECT_NE(bad.exit_code, 0);
+  EXPECT_THAT(bad.err, HasSubstr("\"rotation\" must be"));
+  EXPECT_THAT(bad.err, HasSubstr("study.json"));
+}
+
 TEST_F(Cli, RotationOptionPicksTheSchemeAndTheFilesSayWhichRan) {
   const std::string molecular = std::string(QUORVANT_SOURCE_DIR) + "/tests/golden/trajectory.params.json";
   json summaries[2];
@@ -208,10 +250,12 @@ TEST_F(Cli, RotationOptionPicksTheSchemeAndTheFilesSayWhichRan) {
     summaries[i] = json::parse(o.out);
     files[i] = json::parse(slurp(out));
   }
-  // The written scheme's JSON summary is the one it always was; the
-  // conserving one adds the scheme and the rotational temperature.
-  EXPECT_FALSE(summaries[0].contains("rotation_scheme"));
-  EXPECT_FALSE(summaries[0].contains("rotational_temperature"));
+  // Either scheme's JSON summary names it and gives the rotational
+  // temperature; only a scheme chosen by the file or an option says why.
+  EXPECT_EQ(summaries[0]["rotation_scheme"], "written");
+  EXPECT_GT(summaries[0]["rotational_temperature"].get<double>(), 0);
+  EXPECT_FALSE(summaries[0].contains("rotation_source")) << "the default: as it always was";
+  EXPECT_EQ(summaries[1]["rotation_source"], "option");
   EXPECT_EQ(summaries[1]["rotation_scheme"], "conserving");
   EXPECT_GT(summaries[1]["rotational_temperature"].get<double>(), 0);
   EXPECT_GT(summaries[1]["rotational_temperature_error"].get<double>(), 0);

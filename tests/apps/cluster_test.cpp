@@ -194,16 +194,19 @@ int running_with(const std::string& marker) {
 }
 
 // A signal on any one rank ends the whole job, with the rank's message and
-// a non-zero status, within seconds; no rank is left waiting.
+// a non-zero status, within seconds; no rank is left waiting. So does a
+// signal to every rank at once, as a cancelled Slurm job sends it.
 TEST_F(ClusterTest, AnInterruptOnOneRankEndsTheWholeJobWithinSeconds) {
   const std::string endless = study(folder_, "endless.json", 3, 1e7);
+  constexpr int kEveryRank = -1;
   const struct {
     int rank;
     int signal_number;
     const char* message;
   } cases[] = {{1, SIGINT, "quorvant: rank 1: interrupted"},
                {2, SIGTERM, "quorvant: rank 2: interrupted"},
-               {0, SIGINT, "quorvant: interrupted"}};
+               {0, SIGINT, "quorvant: interrupted"},
+               {kEveryRank, SIGTERM, "interrupted"}};
   for (const auto& c : cases) {
     fs::remove(folder_ / "out.txt");  // the last case's lines must not pass for this one's
     const pid_t job = start(mpirun(3, {"run", endless, "--threads", "1"}), folder_);
@@ -213,10 +216,15 @@ TEST_F(ClusterTest, AnInterruptOnOneRankEndsTheWholeJobWithinSeconds) {
            read_file(folder_ / "out.txt").find("Temperature for this  3 guy") == std::string::npos) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const std::optional<pid_t> target = rank_process(job, c.rank);
-    ASSERT_TRUE(target.has_value()) << "rank " << c.rank << " not found";
+    std::vector<pid_t> targets;
+    for (int rank = 0; rank < 3; ++rank) {
+      if (c.rank != kEveryRank && rank != c.rank) continue;
+      const std::optional<pid_t> target = rank_process(job, rank);
+      ASSERT_TRUE(target.has_value()) << "rank " << rank << " not found";
+      targets.push_back(*target);
+    }
     const auto signalled = std::chrono::steady_clock::now();
-    ::kill(*target, c.signal_number);
+    for (const pid_t target : targets) ::kill(target, c.signal_number);
     const Outcome o = finish(job, folder_, signalled);
     EXPECT_EQ(o.exit_code, 128 + c.signal_number) << o.err;
     EXPECT_LT(o.seconds, 10.0);
@@ -240,6 +248,48 @@ TEST_F(ClusterTest, AnErrorOnOneRankEndsTheWholeJobWithItsMessage) {
   EXPECT_EQ(running_with(big), 0) << "a rank was left running";
 }
 #endif
+
+// srun without an MPI plugin (a Slurm whose MpiDefault is none) starts tasks
+// that see only Slurm's variables, and a program built without MPI cannot
+// share a run at all: every task would run every copy. The program refuses,
+// naming the fix, and says so once (from the first task).
+TEST_F(ClusterTest, TasksThatWouldEachRunEveryCopyAreRefusedWithTheFix) {
+  using Variables = std::vector<std::pair<const char*, const char*>>;
+#ifdef QUORVANT_MPIEXEC
+  const char* const fix = "'srun --mpi=pmix'";
+#else
+  const char* const fix = "built without MPI";
+#endif
+  const struct {
+    const char* what;
+    Variables variables;
+    int exit_code;
+    const char* message;  // on stderr; empty: nothing there
+  } cases[] = {
+      {"task 0 of a bare srun", {{"SLURM_STEP_NUM_TASKS", "4"}, {"SLURM_PROCID", "0"}}, 2, fix},
+      {"task 3 of a bare srun", {{"SLURM_STEP_NUM_TASKS", "4"}, {"SLURM_PROCID", "3"}}, 2, ""},
+      {"a step of one task", {{"SLURM_STEP_NUM_TASKS", "1"}, {"SLURM_PROCID", "0"}}, 0, ""},
+      {"a batch script of 8 tasks", {{"SLURM_NTASKS", "8"}, {"SLURM_PROCID", "0"}}, 0, ""},
+#ifndef QUORVANT_MPIEXEC
+      {"mpirun's ranks", {{"OMPI_COMM_WORLD_SIZE", "3"}, {"OMPI_COMM_WORLD_RANK", "0"}}, 2, "built without MPI"},
+#endif
+  };
+  for (const auto& c : cases) {
+    const std::string out = path("refused.json");
+    fs::remove(out);
+    const testing::ProgramOutcome o = folder_.run({"run", params_, "--output", out, "--quiet"}, [&] {
+      for (const auto& [name, value] : c.variables) ::setenv(name, value, 1);
+    });
+    EXPECT_EQ(o.exit_code, c.exit_code) << c.what << ": " << o.err;
+    EXPECT_EQ(fs::exists(out), c.exit_code == 0) << c.what;
+    if (std::string(c.message).empty()) {
+      EXPECT_EQ(o.err, "") << c.what;
+    } else {
+      EXPECT_THAT(o.err, HasSubstr(c.message)) << c.what;
+      EXPECT_THAT(o.err, HasSubstr("every task would run every copy")) << c.what;
+    }
+  }
+}
 
 TEST_F(ClusterTest, PartsMergeIntoThePlainRunsFileInEitherFormat) {
   const std::string a = path("a.json"), b = path("b.json"), merged = path("merged.json");

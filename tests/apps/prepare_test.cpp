@@ -56,8 +56,9 @@ TEST(PrepareCommand, ShippedStructuresGiveCompleteParameterFiles) {
     ASSERT_EQ(o.exit_code, 0) << args[1] << "\n" << o.err;
     EXPECT_THAT(o.err, HasSubstr("total charge 1 e"));
     const json doc = json::parse(read_file(dir / "p.json"));
-    EXPECT_EQ(doc.size(), 54u) << args[1];  // the 53 inputs and the description
+    EXPECT_EQ(doc.size(), 55u) << args[1];  // the 53 inputs, the description and the rotation scheme
     EXPECT_THAT(doc["description"].get<std::string>(), HasSubstr("Prepared by: quorvant prepare " + args[1]));
+    EXPECT_EQ(doc["rotation"], "conserving") << args[1];
     fs::remove(dir / "p.json");
   }
 }
@@ -120,7 +121,7 @@ TEST(PrepareCommand, OutputDirHoldsOneStudyPerConformerAndTheEnsembleList) {
   ASSERT_EQ(list["conformers"].size(), 4u);
   for (const json& c : list["conformers"]) {
     const json study = json::parse(read_file(out / c["parameters"].get<std::string>()));
-    EXPECT_EQ(study.size(), 54u) << c["name"];
+    EXPECT_EQ(study.size(), 55u) << c["name"];  // the 53 inputs, the description and the rotation scheme
     EXPECT_TRUE(c["energy_kJ_per_mol"].is_null());
   }
   EXPECT_EQ(list["conformers"][3]["name"], "glycylglycine");
@@ -276,7 +277,9 @@ TEST(PrepareCommand, PreparedFileRunsLikeTheSameInputsWrittenByHand) {
     EXPECT_EQ(mine[name], theirs[name]) << name;
   }
   const ProgramOutcome a = dir.run({"run", (dir / "prepared.json").string(), "--output", (dir / "a.json").string()});
-  const ProgramOutcome b = dir.run({"run", by_hand, "--output", (dir / "b.json").string()});
+  // The prepared file runs the conserving scheme it records; the hand-made
+  // one, which records none, is told to.
+  const ProgramOutcome b = dir.run({"run", by_hand, "--rotation", "conserving", "--output", (dir / "b.json").string()});
   ASSERT_EQ(a.exit_code, 0) << a.err;
   ASSERT_EQ(b.exit_code, 0) << b.err;
   const json ra = json::parse(read_file(dir / "a.json"))["results"];
@@ -315,6 +318,32 @@ TEST(PrepareCommand, RunOfAMultiplyChargedIonReportsTheFieldAskedFor) {
     EXPECT_NEAR(summary[c.figure].get<double>(), c.expected, 1e-12 * c.expected) << c.options[1];
     EXPECT_EQ(std::fabs(summary["charge"].get<double>()), std::fabs(std::stod(c.options[1])));
   }
+}
+
+// A field of 0: the study runs, and its summary's mobility is the Einstein
+// relation's from the diffusion coefficient (a number, not the drift's
+// infinity).
+TEST(PrepareCommand, AZeroFieldStudyRunsAndGivesTheMobilityFromTheDiffusion) {
+  const ScratchFolder dir("prepare_zero_field");
+  for (const char* option : {"--field", "--reduced-field"}) {
+    SCOPED_TRACE(option);
+    const ProgramOutcome prepared =
+        dir.run({"prepare", kExamples + "hydronium.xyz", "--charge", "1", "--model", "hard-sphere", "--copies", "2",
+                 "--steps", "40", "--gas-count", "60", option, "0", "--output", (dir / "p.json").string()});
+    ASSERT_EQ(prepared.exit_code, 0) << prepared.err;
+    EXPECT_EQ(json::parse(read_file(dir / "p.json"))["E_0"].get<double>(), 0);
+    const ProgramOutcome run =
+        dir.run({"run", (dir / "p.json").string(), "--quiet", "--output", (dir / "r.json").string()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json summary = json::parse(read_file(dir / "r.json"))["summary"];
+    EXPECT_GT(summary["diffusion_coefficient"].get<double>(), 0);
+    EXPECT_GT(summary["mobility"].get<double>(), 0);
+    EXPECT_GT(summary["cross_section"].get<double>(), 0);
+    EXPECT_EQ(summary["field_heating"].get<double>(), 0);
+  }
+  const ProgramOutcome negative = dir.run({"prepare", kExamples + "hydronium.xyz", "--charge", "1", "--field", "-1"});
+  EXPECT_EQ(negative.exit_code, 2);
+  EXPECT_THAT(negative.err, HasSubstr("option --field must be a finite number of V/m, 0 or more (it is -1)"));
 }
 
 TEST(RunChecks, ImpossibleInputsAreRefusedBeforeTheRun) {

@@ -72,7 +72,12 @@ TEST_F(ResultFiles, OctaveLoadsTheMatFileWithTheJsonResultsAndTheSummary) {
   const std::string script =
       "s = load('r.mat'); names = fieldnames(s);"
       "for i = 1:numel(names), v = s.(names{i});"
-      " if isstruct(v), f = fieldnames(v); for j = 1:numel(f), printf('summary.%s %.17g\\n', f{j}, v.(f{j})); end;"
+      " if isstruct(v), f = fieldnames(v); for j = 1:numel(f), x = v.(f{j});"
+      "  if ischar(x), printf('summary_text.%s %s\\n', f{j}, x);"
+      "  elseif iscell(x), printf('summary_list.%s %d\\n', f{j}, numel(x));"
+      "   for c = 1:numel(x), printf('summary_text.%s %s\\n', f{j}, x{c}); end;"
+      "  elseif islogical(x), printf('summary_truth.%s %d\\n', f{j}, x);"
+      "  else, printf('summary.%s %.17g\\n', f{j}, x); end; end;"
       " else, printf('%s', names{i}); printf(' %d', size(v)); printf('\\n'); printf('%.17g\\n', v(:)); end; end";
   const std::string command = "cd '" + folder->path().string() + "' && octave-cli --no-gui --norc --eval \"" + script +
                               "\" > octave.txt 2> octave_err.txt";
@@ -81,12 +86,22 @@ TEST_F(ResultFiles, OctaveLoadsTheMatFileWithTheJsonResultsAndTheSummary) {
   std::istringstream octave(read_file(*folder / "octave.txt"));
   std::map<std::string, std::pair<std::vector<long>, std::vector<double>>> loaded;
   std::map<std::string, double> loaded_summary;
+  // The summary's words: its texts (a list's in order), list lengths and truth values.
+  std::map<std::string, std::vector<std::string>> loaded_texts;
+  std::map<std::string, long> loaded_lists, loaded_truths;
   std::string line, current;
   while (std::getline(octave, line)) {
     std::istringstream words(line);
     std::string first;
     words >> first;
-    if (first.rfind("summary.", 0) == 0) {
+    const std::string rest = line.size() > first.size() ? line.substr(first.size() + 1) : "";
+    if (first.rfind("summary_text.", 0) == 0) {
+      loaded_texts[first.substr(13)].push_back(rest);
+    } else if (first.rfind("summary_list.", 0) == 0) {
+      loaded_lists[first.substr(13)] = std::stol(rest);
+    } else if (first.rfind("summary_truth.", 0) == 0) {
+      loaded_truths[first.substr(14)] = std::stol(rest);
+    } else if (first.rfind("summary.", 0) == 0) {
       std::string value;
       words >> value;
       loaded_summary[first.substr(8)] = std::strtod(value.c_str(), nullptr);
@@ -120,11 +135,26 @@ TEST_F(ResultFiles, OctaveLoadsTheMatFileWithTheJsonResultsAndTheSummary) {
   // The row that no copy wrote keeps its input value.
   EXPECT_EQ(loaded["Particlevpar"].second[3], number_of(results["Particlevpar"]["data"][3]));
 
-  // The summary struct holds the printed JSON summary's figures.
+  // The summary struct holds the printed JSON summary's figures and words.
   ASSERT_FALSE(loaded_summary.empty());
   for (const auto& [name, value] : summary.items()) {
-    if (!value.is_number()) continue;
     SCOPED_TRACE(name);
+    if (value.is_string()) {
+      EXPECT_EQ(loaded_texts[name], (std::vector<std::string>{value.get<std::string>()}));
+      continue;
+    }
+    if (value.is_array()) {
+      ASSERT_EQ(loaded_lists.count(name), 1u);
+      EXPECT_EQ(loaded_lists[name], static_cast<long>(value.size()));
+      EXPECT_EQ(loaded_texts[name], value.get<std::vector<std::string>>());
+      continue;
+    }
+    if (value.is_boolean()) {
+      ASSERT_EQ(loaded_truths.count(name), 1u);
+      EXPECT_EQ(loaded_truths[name], value.get<bool>() ? 1 : 0);
+      continue;
+    }
+    if (!value.is_number()) continue;
     ASSERT_EQ(loaded_summary.count(name), 1u);
     EXPECT_EQ(loaded_summary[name], value.get<double>());
   }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "support/program_runner.hpp"
 
@@ -38,6 +40,34 @@ TEST(SampleCommand, WritesTheSameRecordToStdoutAndTheOutputFile) {
   ASSERT_EQ(text.exit_code, 0);
   EXPECT_THAT(text.out, HasSubstr("cross section from sampled encounters"));
   EXPECT_EQ(text.err, "");
+}
+
+// The study's "rotation" holds unless --rotation says otherwise; frozen is
+// the fixed ion of --fixed-orientation, record for record.
+TEST(SampleCommand, TakesTheStudysRotationAndFrozenIsTheFixedOrientation) {
+  ScratchFolder folder("sample_rotation");
+  const std::string prepared = (folder / "h3o.json").string();
+  ASSERT_EQ(folder
+                .run({"prepare", std::string(QUORVANT_SOURCE_DIR) + "/examples/hydronium.xyz", "--charge", "1",
+                      "--output", prepared})
+                .exit_code,
+            0);
+  nlohmann::json doc = nlohmann::json::parse(read_file(prepared));
+  ASSERT_EQ(doc["rotation"], "conserving");
+  doc["rotation"] = "frozen";
+  const std::string frozen = folder.parameter_file("frozen.json", [&](nlohmann::json& d) { d = doc; });
+  auto sample = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "sample");
+    args.insert(args.end(), {"--precision", "10%", "--seed", "5", "--summary", "json", "-q", "--threads", "2"});
+    const ProgramOutcome o = folder.run(args);
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    return nlohmann::json::parse(o.out);
+  };
+  const nlohmann::json fixed = sample({prepared, "--fixed-orientation"});
+  EXPECT_EQ(fixed["ion"], "fixed");
+  EXPECT_EQ(sample({frozen}), fixed);
+  EXPECT_EQ(sample({prepared, "--rotation", "frozen"}), fixed);
+  EXPECT_EQ(sample({frozen, "--rotation", "conserving"})["ion"], "rotating");
 }
 
 TEST(SampleCommand, RefusesOtherModelsAndBadOptionsWithStatusTwo) {

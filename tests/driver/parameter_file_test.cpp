@@ -159,6 +159,8 @@ TEST(ParameterFile, BadInputsAreRejectedNamingTheInputAndTheFile) {
       {"Particlevpar with 4 columns", set("Particlevpar", "[[0, 0, 0, 0]]"), "'Particlevpar'"},
       {"wave table with 101 rows", set("Efieldmatrix", tall_wave.c_str()), "'Efieldmatrix'"},
       {"description not a string", set("description", "3"), "description"},
+      {"rotation not a string", set("rotation", "1"), "\"rotation\""},
+      {"rotation naming no scheme", set("rotation", R"("Conserving")"), "\"rotation\" must be \"written\""},
   };
   const json base = json::parse(format_parameters(testing::default_example().record));
   for (const BadFileCase& c : cases) {
@@ -173,6 +175,26 @@ TEST(ParameterFile, BadInputsAreRejectedNamingTheInputAndTheFile) {
       EXPECT_THAT(error.what(), HasSubstr("bad.json")) << c.what;
     }
   }
+}
+
+// "rotation" reads back as the scheme it names, is written after the
+// description only when set, and leaves the inputs as they are.
+TEST(ParameterFile, RotationFieldRoundTripsBesideTheDescription) {
+  const OwnedParameters plain = testing::default_example();
+  EXPECT_FALSE(plain.rotation.has_value()) << "a file without it names no scheme";
+  for (const char* name : {"written", "conserving", "frozen"}) {
+    SCOPED_TRACE(name);
+    OwnedParameters owned = copy_parameters(plain.record, "a study");
+    owned.rotation = rotation_scheme_from_name(name);
+    const std::string text = format_parameters(owned);
+    EXPECT_THAT(text, HasSubstr("  \"description\": \"a study\",\n  \"rotation\": \"" + std::string(name) + "\",\n"));
+    const OwnedParameters back = parse_parameters(text, "study.json");
+    EXPECT_EQ(back.rotation, owned.rotation);
+    EXPECT_EQ(back.description, "a study");
+    EXPECT_EQ(format_parameters(back.record), format_parameters(plain.record));
+  }
+  OwnedParameters unset = copy_parameters(plain.record, "a study");
+  EXPECT_EQ(format_parameters(unset), format_parameters(plain.record, "a study"));
 }
 
 // The module's host bounds the copies; a parameter file does not, and sizes

@@ -111,5 +111,38 @@ TEST(RotationScheme, OrientationHistoryIsKeptInMolecularModeWhenAsked) {
   }
 }
 
+// A frozen ion keeps the random orientation its copy drew: the same in every
+// step of a copy, another in each copy, with no angular velocity at all; the
+// contacts still move it (its velocities differ from the turning ion's).
+TEST(RotationScheme, FrozenIonKeepsEachCopysRandomOrientation) {
+  SimulationOptions frozen;
+  frozen.rotation = RotationScheme::frozen;
+  frozen.record_orientation = true;
+  // Sphere mode has no rotation: nothing to freeze, nothing drawn.
+  expect_same_results(run("default", nullptr), run("default", &frozen));
+  for (const char* example : {"hard_sphere", "trajectory"}) {
+    SCOPED_TRACE(example);
+    const RunResults r = run(example, &frozen);
+    EXPECT_EQ(r.scheme, RotationScheme::frozen);
+    ASSERT_EQ(r.quat_dims, (std::vector<std::int64_t>{4, 12, 3}));
+    const std::size_t steps = 12;
+    std::vector<std::vector<double>> starts;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::vector<double> first(r.quat_track.begin() + 4 * steps * k, r.quat_track.begin() + 4 * (steps * k + 1));
+      EXPECT_NEAR(first[0] * first[0] + first[1] * first[1] + first[2] * first[2] + first[3] * first[3], 1.0, 1e-14);
+      EXPECT_NE(first[0], 1.0) << "copy " << k + 1 << " keeps the set-up's orientation";
+      for (std::size_t j = 1; j < steps; ++j)
+        for (std::size_t i = 0; i < 4; ++i)
+          EXPECT_EQ(r.quat_track[4 * (steps * k + j) + i], first[i]) << "copy " << k + 1 << ", step " << j + 1;
+      for (const std::vector<double>& other : starts) EXPECT_NE(first, other);
+      starts.push_back(first);
+    }
+    for (std::uint64_t w : r.bits[4]) EXPECT_EQ(w, 0u) << "omega_track";
+    EXPECT_NE(r.bits[2], run(example, nullptr).bits[2]) << "vel_track";
+    expect_same_results(r, run(example, &frozen, 1));
+    expect_same_results(r, run(example, &frozen, 5));
+  }
+}
+
 }  // namespace
 }  // namespace quorvant

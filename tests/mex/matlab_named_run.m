@@ -63,7 +63,7 @@ for i = 1:rows (cases)
   expect_quorvant_error (@() quorvant_run (bad), 1, cases{i, 2}, cases{i, 3});
 end
 expect_quorvant_error (@() quorvant_run (params, "copies", -1), 1, "quorvant:badInput", {"copies"});
-expect_quorvant_error (@() quorvant_run (params, "threads", 2), 1, "quorvant:badInput", {"the only option"});
+expect_quorvant_error (@() quorvant_run (params, "threads", 2), 1, "quorvant:badInput", {"the options are"});
 
 % The default example by name equals the command line's result file.
 expected = quorvant_json_decode (fileread (getenv ("QUORVANT_CLI_RESULTS")));

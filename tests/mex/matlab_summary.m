@@ -15,6 +15,7 @@ function names = without_encounter_names (names)
 end
 function text = without_encounter_lines (text)
   text = regexprep (text, ["^(encounters per copy|cross section from encounters|encounters' relative error|" ...
+                           "encounters' --precision error|" ...
                            "encounter temperature T_enc|ratio drift/encounters|warning: the cross sections from the " ...
                            "drift and from the encounters)[^\n]*\n"], "", "lineanchors");
 end
@@ -69,8 +70,12 @@ assert (! isempty (strfind (mtext, "rotational temperature T_rot   n/a (no orien
 assert (status, 0);
 lines = strsplit (strtrim (out), "\n");
 expected_m = quorvant_json_decode (lines{end});
+% Without the orientation history T_rot is not known here (NaN), the command
+% line's is.
+assert (isnan (ms.rotational_temperature));
+assert (ms.rotation_scheme, expected_m.rotation_scheme);
 for name = fieldnames (ms).'
-  if (isnumeric (ms.(name{1})) && ! islogical (ms.(name{1})))
+  if (isnumeric (ms.(name{1})) && ! islogical (ms.(name{1})) && isempty (regexp (name{1}, "^rotational_temperature")))
     want = expected_m.(name{1});
     if (isempty (want))
       assert (isnan (ms.(name{1})), name{1});

@@ -90,7 +90,7 @@ def test_a_result_file_naming_no_rotation_scheme_is_refused(tmp_path):
     with pytest.raises(quorvant.InputError) as caught:
         quorvant.load_results(saved)
     assert str(saved) in str(caught.value)
-    assert '"Conserving"' in str(caught.value) and '"written" and "conserving"' in str(caught.value)
+    assert '"Conserving"' in str(caught.value) and '"written", "conserving" and "frozen"' in str(caught.value)
 
 
 def test_progress_line_and_callable(capsys):

@@ -7,7 +7,7 @@ import subprocess
 import pytest
 
 import quorvant
-from conftest import CLI, EXAMPLES, same_bits
+from conftest import CLI, EXAMPLES, same_bits, small_study
 
 CASES = [
     # (structure file, keywords of quorvant.prepare, the same as command-line options)
@@ -31,17 +31,45 @@ def test_prepare_gives_the_command_line_inputs(structure, keywords, options, tmp
     ours = quorvant.prepare(EXAMPLES / structure, output=tmp_path / "ours.json", **keywords)
     theirs = quorvant.load_params(out)
     written = quorvant.load_params(tmp_path / "ours.json")
-    assert list(ours) == list(quorvant.input_names) + ["description"]
+    assert list(ours) == list(quorvant.input_names) + ["description", "rotation"]
     for name in quorvant.input_names:
         assert same_bits(ours[name], theirs[name]), name
         assert same_bits(ours[name], written[name]), name
     assert "Prepared by: quorvant.prepare(" in ours["description"]
+    # The study runs the conserving scheme; load_params keeps the file's field.
+    assert ours["rotation"] == theirs["rotation"] == written["rotation"] == "conserving"
 
 
 def test_a_prepared_study_runs():
     params = quorvant.prepare(EXAMPLES / "methylammonium.xyz", model="hard-sphere", copies=2, steps=40)
     r = quorvant.run(params, threads=2)
     assert r.vel_track.shape == (3, 40, 2) and r.complete
+    assert r.rotation == "conserving" and r.summary["rotation_source"] == "parameters"
+
+
+@pytest.mark.parametrize("given, keyword, scheme, source", [
+    (None, None, "written", "default"),
+    ("conserving", None, "conserving", "parameters"),
+    ("frozen", None, "frozen", "parameters"),
+    ("conserving", "written", "written", "option"),
+    (None, "frozen", "frozen", "option"),
+])
+def test_run_takes_the_params_rotation_unless_the_keyword_overrides_it(given, keyword, scheme, source):
+    params = small_study(copies=1, steps=5)
+    if given is not None:
+        params["rotation"] = given
+    r = quorvant.run(params, threads=1, rotation=keyword)
+    assert r.rotation == scheme
+    assert r.summary.get("rotation_source", "default") == source
+    assert ("(the default" in r.summary_text) == (source == "default")
+
+
+@pytest.mark.parametrize("value", ["Conserving", 1])
+def test_a_params_rotation_naming_no_scheme_is_an_input_error(value):
+    params = small_study(copies=1, steps=5)
+    params["rotation"] = value
+    with pytest.raises(quorvant.InputError, match='"rotation" must be'):
+        quorvant.run(params, threads=1)
 
 
 @pytest.mark.parametrize("keywords, words", [

@@ -28,13 +28,16 @@ constexpr std::int64_t kSteps = 40;
 struct MadeUpBatches {
   testing::RecordingHost host;
   bool encounters = true;
+  // Instead of the spread: every copy moves at 100 m/s, the odd ones against
+  // the field: the mean drift is about 0 while every copy diffuses alike.
+  bool alternating = false;
   void operator()(ParameterRecord& batch, ResultArrays& results, const CopyRange& range) {
     const std::int64_t B = static_cast<std::int64_t>(batch.threadc);
     size_result_arrays(results, host, ResultSizes{kSteps, B, 1, false, encounters});
     for (std::int64_t k = 0; k < B; ++k) {
       std::mt19937_64 rng(static_cast<std::uint64_t>(range.first_copy + k));
       std::normal_distribution<double> spread(0, 1);
-      const double v = 100 * (1 + 0.3 * spread(rng));
+      const double v = alternating ? ((range.first_copy + k) % 2 == 0 ? 100 : -100) : 100 * (1 + 0.3 * spread(rng));
       for (std::int64_t j = 0; j < kSteps; ++j) {
         const std::int64_t column = j + kSteps * k;
         results.step_time.data()[column] = 1e-12;
@@ -79,6 +82,34 @@ TEST(PrecisionLoop, AimsAtTheEncountersWhereTheyAreKeptAndAtTheDriftOtherwise) {
     EXPECT_EQ(run.figure, c.aimed);
     EXPECT_EQ(run.store.copies(), c.copies);
     EXPECT_EQ(run.store.encounters.size(), c.encounters ? static_cast<std::size_t>(3 * kSteps * c.copies) : 0u);
+  }
+}
+
+// At zero field the drift's cross section is the Einstein relation's, from
+// the diffusion coefficient: the loop aims at the error of D, not at that of
+// a mean drift about 0.
+TEST(PrecisionLoop, AtZeroFieldTheDriftsFigureIsTheDiffusionCoefficient) {
+  struct Case {
+    double field_factor;
+    std::int64_t copies;  // 5% takes the fewest copies for D, the bound for a mean drift about 0
+  };
+  for (const Case c : {Case{0, 10}, Case{1, 60}}) {
+    SCOPED_TRACE(c.field_factor);
+    OwnedParameters inputs = testing::cut_example("default", 1, kSteps);
+    set_scalar_input(inputs, "E_0", inputs.record.E_0 * c.field_factor);
+    PrecisionTarget target;
+    target.precision = 0.05;
+    target.max_copies = 60;
+    target.batch_size = 5;
+    target.figure = PrecisionFigure::drift;
+    MadeUpBatches batches;
+    batches.encounters = false;
+    batches.alternating = true;
+    const PrecisionRun run = run_batches_to_precision(
+        inputs.record, target,
+        [&](ParameterRecord& b, ResultArrays& r, const CopyRange& range) { batches(b, r, range); });
+    EXPECT_EQ(run.figure, PrecisionFigure::drift);
+    EXPECT_EQ(run.store.copies(), c.copies);
   }
 }
 

@@ -1,8 +1,7 @@
-// The Lennard-Jones values of the elements without a trajectory-method
-// parametrisation follow their rule (universal-force-field values of the
-// element, helium's own values or the force field's N for a site of
-// nitrogen, the Lorentz-Berthelot combination), and every element of the
-// list prepares in both gases.
+// The helium Lennard-Jones values of the elements without a
+// trajectory-method parametrisation follow their rule (universal-force-field
+// values of the element and helium's own, the Lorentz-Berthelot
+// combination), and every element of the list prepares in both gases.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,12 +28,12 @@ TEST(ElementValues, CombinedLennardJonesValuesFollowTheirRule) {
       {"Zn", 2.763, 0.124}, {"Br", 4.189, 0.251}, {"I", 4.500, 0.339},  {"Cs", 4.517, 0.045},
   };
   const double kcal_per_mol = 4184 / 6.02214076e23, boltzmann = 1.380649e-23;
-  // Gas: sigma (A) and epsilon (J); helium's own values, and for nitrogen,
-  // whose entries are those of one N site, the force field's N.
+  // Helium's own sigma (A) and epsilon (J). The nitrogen entries follow the
+  // rule of the others in nitrogen (NitrogenTable.EveryEntryFollowsTheCombiningRule).
   const struct {
     const char* gas;
     double sigma, epsilon;
-  } gases[] = {{"He", 2.576, 10.22 * boltzmann}, {"N2", 3.660 / std::pow(2.0, 1.0 / 6), 0.069 * kcal_per_mol}};
+  } gases[] = {{"He", 2.576, 10.22 * boltzmann}};
   for (const auto& g : gases) {
     for (const auto& e : uff) {
       const std::optional<LennardJones> lj = find_lennard_jones(builtin_lennard_jones(), e.element, g.gas);

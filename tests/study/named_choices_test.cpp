@@ -36,7 +36,7 @@ void expect_round_trip(std::span<const char* const> names, std::optional<Choice>
 TEST(NamedChoices, EveryListedNameReadsBackAsItsChoice) {
   expect_round_trip(model_names(), model_from_name, model_name, 3);
   expect_round_trip(format_names(), format_from_name, format_name, 8);
-  expect_round_trip(rotation_scheme_names(), rotation_scheme_from_name, rotation_scheme_name, 2);
+  expect_round_trip(rotation_scheme_names(), rotation_scheme_from_name, rotation_scheme_name, 3);
   ASSERT_EQ(gas_names().size(), 2u);
   for (const char* name : gas_names()) {
     ASSERT_NE(find_gas(name), nullptr) << name;
@@ -53,7 +53,7 @@ TEST(NamedChoices, OnlyTheDocumentedSpellingsAreRead) {
   for (const char* text : {"", "XYZ", "Pqr", "txt", "xyz ", ".xyz"}) {
     EXPECT_FALSE(format_from_name(text).has_value()) << "'" << text << "'";
   }
-  for (const char* text : {"", "Written", "CONSERVING", "conserve", "written "}) {
+  for (const char* text : {"", "Written", "CONSERVING", "conserve", "written ", "Frozen", "fixed"}) {
     EXPECT_FALSE(rotation_scheme_from_name(text).has_value()) << "'" << text << "'";
   }
   // Gases in any case, and nothing else.
@@ -71,6 +71,34 @@ TEST(NamedChoices, ListTextJoinsTheNamesForHelpAndMessages) {
   EXPECT_EQ(choice_list(two, "\"", " and "), "\"written\" and \"conserving\"");
   EXPECT_EQ(choice_list(one), "He");
   EXPECT_EQ(choice_list({}), "");
+}
+
+// An option wins over the parameters' own scheme, which wins over the
+// default; each says where the scheme came from.
+TEST(NamedChoices, RotationOptionThenTheParametersThenTheDefault) {
+  using R = RotationScheme;
+  struct Case {
+    std::optional<R> option, parameters;
+    R fallback, scheme;
+    RotationSource source;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, R::written, R::written, RotationSource::default_scheme},
+      {std::nullopt, std::nullopt, R::conserving, R::conserving, RotationSource::default_scheme},
+      {std::nullopt, R::conserving, R::written, R::conserving, RotationSource::parameters},
+      {std::nullopt, R::frozen, R::conserving, R::frozen, RotationSource::parameters},
+      {R::written, R::conserving, R::conserving, R::written, RotationSource::option},
+      {R::frozen, std::nullopt, R::written, R::frozen, RotationSource::option},
+  };
+  for (const Case& c : cases) {
+    const RotationChoice choice = choose_rotation(c.option, c.parameters, c.fallback);
+    EXPECT_EQ(choice.scheme, c.scheme);
+    EXPECT_EQ(choice.source, c.source);
+  }
+  EXPECT_STREQ(rotation_source_name(RotationSource::parameters), "parameters");
+  EXPECT_STREQ(rotation_source_name(RotationSource::option), "option");
+  EXPECT_STREQ(rotation_source_name(RotationSource::default_scheme), "default");
+  EXPECT_STREQ(rotation_source_name(RotationSource::unknown), "");
 }
 
 }  // namespace

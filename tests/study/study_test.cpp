@@ -354,6 +354,19 @@ TEST(PrepareStudy, LengthsAndTimesFitTogetherAtEveryIonSize) {
   }
 }
 
+// At zero field the summary gives the mobility from the diffusion: a field
+// or reduced field of 0 builds a study without a field.
+TEST(PrepareStudy, AZeroFieldBuildsAStudyWithoutAField) {
+  for (const bool reduced : {true, false}) {
+    SCOPED_TRACE(reduced ? "--reduced-field 0" : "--field 0");
+    StudyOptions options;
+    (reduced ? options.reduced_field : options.field) = 0.0;
+    const PreparedStudy study = prepare_text(kWaterIon, options);
+    EXPECT_EQ(study.inputs.record.E_0, 0);
+    EXPECT_EQ(study.inputs.record.Twave, 0);
+  }
+}
+
 TEST(PrepareStudy, RefusesImpossibleConditions) {
   struct Case {
     std::function<void(StudyOptions&)> change;
@@ -361,7 +374,9 @@ TEST(PrepareStudy, RefusesImpossibleConditions) {
   } cases[] = {
       {[](StudyOptions& o) { o.temperature = 0; }, "--temperature must be a positive"},
       {[](StudyOptions& o) { o.pressure = -1; }, "--pressure must be a positive"},
-      {[](StudyOptions& o) { o.reduced_field = NAN; }, "--reduced-field must be a positive"},
+      {[](StudyOptions& o) { o.reduced_field = NAN; },
+       "--reduced-field must be a finite number of townsend, 0 or more"},
+      {[](StudyOptions& o) { o.field = -1; }, "--field must be a finite number of V/m, 0 or more (it is -1)"},
       {[](StudyOptions& o) { o.gas = "Ar"; }, "unknown gas 'Ar'"},
       {[](StudyOptions& o) { o.copies = 300; }, "--copies must lie between 1 and 256"},
       {[](StudyOptions& o) { o.gas_count = 5; },

@@ -20,12 +20,14 @@
 namespace quorvant::testing {
 
 // Runs `owned` on `threads` threads with the encounter record (every step's
-// history is kept), checks that every copy finished and returns the summary.
-// The results do not depend on the thread count.
-inline PhysicalSummary summarise_recorded_run(OwnedParameters& owned, int threads = 2) {
+// history is kept) and the rotation scheme, checks that every copy finished
+// and returns the summary. The results do not depend on the thread count.
+inline PhysicalSummary summarise_recorded_run(OwnedParameters& owned, int threads = 2,
+                                              RotationScheme rotation = RotationScheme::written) {
   omp_set_dynamic(0);
   omp_set_num_threads(threads);
   SimulationOptions options;
+  options.rotation = rotation;
   options.record_encounters = true;
   RecordingHost host;
   ResultArrays results;

@@ -21,6 +21,7 @@
 #include <new>
 #include <vector>
 
+#include "cli/launcher_environment.hpp"
 #include "cli/run_command.hpp"
 #include "cli/signals.hpp"
 #include "io/whole_file.hpp"
@@ -36,6 +37,9 @@ namespace {
 constexpr int kMessageTag = 7001;                       // lines, progress, completion, error
 constexpr int kResultTag = 7002;                        // the gathered results
 constexpr std::int64_t kChunk = std::int64_t{1} << 26;  // doubles per message of results
+// How long a rank that ends the job waits for the others' messages and for
+// MPI's abort before it ends itself.
+constexpr std::chrono::milliseconds kEndGrace{700};
 
 enum MessageKind : char { kLine = 'L', kProgress = 'P', kDone = 'D', kError = 'E' };
 
@@ -82,19 +86,20 @@ void receive_doubles(double* data, std::int64_t count, int from) {
   }
 }
 
+// Ends this process with `exit_code` after `grace`, whatever its threads are
+// doing then.
+void exit_after(std::chrono::milliseconds grace, int exit_code) {
+  std::thread([grace, exit_code] {
+    std::this_thread::sleep_for(grace);
+    std::_Exit(exit_code);
+  }).detach();
+}
+
 }  // namespace
 
-bool started_by_mpi_launcher() {
-  for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE"})
-    if (std::getenv(name) != nullptr) return true;
-  return false;
-}
+bool started_by_mpi_launcher() { return own_launcher_view().mpi_ranks; }
 
-int launcher_rank() {
-  for (const char* name : {"OMPI_COMM_WORLD_RANK", "PMIX_RANK", "PMI_RANK"})
-    if (const char* value = std::getenv(name)) return std::atoi(value);
-  return 0;
-}
+int launcher_rank() { return static_cast<int>(own_launcher_view().task); }
 
 // The host of a rank other than 0: lines and progress are queued for the
 // communication thread; the rest is the rank's own.
@@ -280,6 +285,10 @@ void MpiDistribution::stop_comm_thread() {
 }
 
 void MpiDistribution::end_job(int exit_code) {
+  // MPI_Abort can hang when the launcher is already ending the job (a plain
+  // scancel), and the lock can be held by a call that waits on a rank that
+  // is gone: the process ends in time all the same.
+  exit_after(kEndGrace, exit_code);
   std::lock_guard<std::mutex> lock(mpi_mutex_);
   MPI_Abort(MPI_COMM_WORLD, exit_code);
   std::_Exit(exit_code);
@@ -293,12 +302,15 @@ void MpiDistribution::abort_run(std::exception_ptr failure) {
     std::fflush(stderr);
     end_job(f.exit_code);
   }
+  // Rank 0 ends the job once the message is there. This rank does not wait
+  // longer: when Slurm cancels a job it signals every rank at once, and
+  // rank 0 may be gone or its abort ignored while the job is being killed.
+  exit_after(kEndGrace, f.exit_code);
   if (forwarder_ != nullptr) {
     forwarder_->push(message(kError, &f.exit_code, sizeof f.exit_code, f.text));
-    // Rank 0 ends the job once the message is there; should it never come
-    // (rank 0 itself gone), end this rank alone.
-    std::this_thread::sleep_for(std::chrono::seconds(30));
+    stop_comm_thread();  // sends what was queued, the error last
   }
+  std::this_thread::sleep_for(2 * kEndGrace);
   std::_Exit(f.exit_code);
 }
 
@@ -308,8 +320,14 @@ bool MpiDistribution::gather(OwnedParameters& batch, ResultArrays& results, Host
     forwarder_->push(message(kDone, nullptr, 0, ""));
     stop_comm_thread();
   } else {
+    // Waiting for the other ranks, rank 0 still answers a signal of its own.
     std::unique_lock<std::mutex> lock(done_mutex_);
-    done_signal_.wait(lock, [this] { return ranks_done_ == ranks_ - 1; });
+    while (!done_signal_.wait_for(lock, std::chrono::milliseconds(50), [this] { return ranks_done_ == ranks_ - 1; })) {
+      if (ConsoleHost::interrupt_signal() != 0) {
+        lock.unlock();
+        abort_run(std::make_exception_ptr(InterruptError()));
+      }
+    }
     lock.unlock();
     stop_comm_thread();
   }
