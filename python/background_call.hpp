@@ -25,7 +25,9 @@ class BackgroundCall {
   BackgroundCall& operator=(const BackgroundCall&) = delete;
 
   // Waits up to one poll interval without the interpreter lock; true once
-  // the call has returned.
+  // the call has returned. A thread that finds the interpreter shutting down
+  // when it would take the lock back (a daemon thread at the program's exit)
+  // sleeps there until the process ends, here and in join.
   bool wait_a_while();
   // Waits for the end without the interpreter lock.
   void join();

@@ -50,7 +50,9 @@ MatrixValue matrix_from_value(const py::handle& value, const InputSpec& input, c
   }
   const char kind = raw.dtype().kind();
   if (kind == 'c') raise_input_error(source, input.name, "is complex; give real numbers");
-  if (kind != 'f' && kind != 'i' && kind != 'u' && kind != 'b') {
+  // As the parameter file: True and False are no numbers (T=True ran at 1 K).
+  if (kind == 'b') raise_input_error(source, input.name, "is a truth value (True or False); give a number");
+  if (kind != 'f' && kind != 'i' && kind != 'u') {
     raise_input_error(source, input.name,
                       "cannot be read as numbers (it holds " + py::str(raw.dtype()).cast<std::string>() + ")");
   }

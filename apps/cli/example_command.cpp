@@ -87,7 +87,7 @@ int example_command(const ExampleOptions& options) {
   }
   std::fwrite(example->text.data(), 1, example->text.size(), stdout);
   if (!example->text.empty() && example->text.back() != '\n') std::fputc('\n', stdout);
-  return std::fflush(stdout) == 0 ? kExitSuccess : kExitHostError;
+  return finish_standard_output(kExitSuccess);
 }
 
 }  // namespace quorvant::cli

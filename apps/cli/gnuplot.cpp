@@ -3,16 +3,32 @@
 #include "cli/gnuplot.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
 extern char** environ;
 
 namespace quorvant::cli {
+
+namespace {
+// The gnuplot process being waited on, for stop_gnuplot in a signal handler
+// (which can reach nothing but static storage); 0 when there is none.
+std::atomic<pid_t> g_gnuplot_child{0};
+}  // namespace
+
+void stop_gnuplot() noexcept {
+  const pid_t child = g_gnuplot_child.exchange(0);
+  if (child <= 0) return;
+  ::kill(child, SIGKILL);
+  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
 
 int run_gnuplot(const std::string& program, const std::string& script) {
   int pipe_ends[2];
@@ -25,7 +41,19 @@ int run_gnuplot(const std::string& program, const std::string& script) {
   std::string name = program;
   char* argv[] = {name.data(), nullptr};
   pid_t child = 0;
-  const int spawned = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ);
+  // Signals wait until the child is recorded, so that a handler finds it;
+  // the child starts with the mask of before.
+  sigset_t all, before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &before);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigmask(&attributes, &before);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  const int spawned = posix_spawnp(&child, program.c_str(), &actions, &attributes, argv, environ);
+  if (spawned == 0) g_gnuplot_child.store(child);
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_ends[0]);
   if (spawned != 0) {
@@ -52,8 +80,12 @@ int run_gnuplot(const std::string& program, const std::string& script) {
   sigaction(SIGPIPE, &previous, nullptr);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) {
+      g_gnuplot_child.store(0);
+      return -1;
+    }
   }
+  g_gnuplot_child.store(0);
   if (!WIFEXITED(status)) return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   if (WEXITSTATUS(status) != 0) return WEXITSTATUS(status);
   return left > 0 ? 1 : 0;  // it stopped reading before the end of the script

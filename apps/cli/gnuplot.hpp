@@ -10,4 +10,9 @@ namespace quorvant::cli {
 // tells why).
 int run_gnuplot(const std::string& program, const std::string& script);
 
+// Ends the gnuplot program that run_gnuplot is waiting on, if any, and waits
+// for it: a signal that ends this program must not leave it drawing into a
+// temporary file. Safe to call from a signal handler.
+void stop_gnuplot() noexcept;
+
 }  // namespace quorvant::cli

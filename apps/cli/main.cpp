@@ -16,6 +16,7 @@
 #include "cli/prepare_command.hpp"
 #include "cli/run_command.hpp"
 #include "cli/sample_command.hpp"
+#include "cli/signals.hpp"
 #include "cli/usage.hpp"
 #ifdef QUORVANT_WITH_MPI
 #include "cli/mpi/mpi_distribution.hpp"
@@ -57,6 +58,7 @@ int run_maybe_shared(quorvant::cli::RunOptions& options, int& argc, char**& argv
   if (launcher.mpi_ranks) {
     cli::MpiDistribution mpi(&argc, &argv);
     if (refused(launcher, cli::unshared_ranks_refusal(launcher, mpi.ranks()))) return cli::kExitBadInput;
+    mpi.set_rank_timeout(options.rank_timeout_s);
     options.distribution = &mpi;
     return cli::run_command(options);
   }
@@ -102,12 +104,22 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     return cli::report_parse_error(app, error);
   }
-  if (run->parsed()) return run_maybe_shared(run_options, argc, argv);
-  if (plot->parsed()) return cli::plot_command(plot_options);
-  if (merge->parsed()) return cli::merge_command(merge_options);
-  if (example->parsed()) return cli::example_command(example_options);
-  if (prepare->parsed()) return cli::prepare_command(prepare_options);
-  if (sample->parsed()) return cli::sample_command(sample_options);
-  if (ensemble->parsed()) return cli::ensemble_command(ensemble_options);
-  return cli::kExitBadInput;
+  cli::install_cleanup_handlers();
+  int code = cli::kExitBadInput;
+  if (run->parsed()) {
+    code = run_maybe_shared(run_options, argc, argv);
+  } else if (plot->parsed()) {
+    code = cli::plot_command(plot_options);
+  } else if (merge->parsed()) {
+    code = cli::merge_command(merge_options);
+  } else if (example->parsed()) {
+    code = cli::example_command(example_options);
+  } else if (prepare->parsed()) {
+    code = cli::prepare_command(prepare_options);
+  } else if (sample->parsed()) {
+    code = cli::sample_command(sample_options);
+  } else if (ensemble->parsed()) {
+    code = cli::ensemble_command(ensemble_options);
+  }
+  return cli::finish_standard_output(code);
 }

@@ -8,7 +8,9 @@
 
 #include "analysis/summary.hpp"
 #include "cli/exit_codes.hpp"
+#include "cli/option_checks.hpp"
 #include "cli/run_command.hpp"
+#include "cli/stale_temporaries.hpp"
 #include "host/null_host.hpp"
 #include "io/mat_result_writer.hpp"
 #include "io/output_folder.hpp"
@@ -33,9 +35,10 @@ CLI::App* add_merge_command(CLI::App& app, MergeOptions& options) {
       ->required();
   merge->add_flag("-q,--quiet", options.quiet, "Print no summary");
   merge->add_option("--charge", options.charge, "As for 'quorvant run': the charge state z for the summary")
-      ->check(CLI::Range(-1000, 1000));
+      ->check(CLI::Range(-1000, 1000))
+      ->check(nonzero_charge());
   merge->add_option("--burn-in", options.burn_in_ns, "As for 'quorvant run': the burn-in (ns) of the summary")
-      ->check(CLI::NonNegativeNumber);
+      ->check(finite_non_negative());
   return merge;
 }
 
@@ -43,6 +46,7 @@ int merge_command(const MergeOptions& options) {
   try {
     const std::optional<ResultFormat> format = checked_result_file_format(options.output_path);
     if (!format) return kExitBadInput;
+    remove_stale_output_temporaries(options.output_path);
     std::vector<PartFile> parts;
     for (const std::string& path : options.part_paths) parts.push_back(read_part_file(path));
     NullHost storage;

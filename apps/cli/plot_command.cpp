@@ -18,9 +18,12 @@
 #include "cli/exit_codes.hpp"
 #include "cli/gnuplot.hpp"
 #include "cli/plot_script.hpp"
+#include "cli/stale_temporaries.hpp"
+#include "io/atomic_write.hpp"
 #include "io/kept_steps_reader.hpp"
 #include "io/output_folder.hpp"
 #include "io/result_reader.hpp"
+#include "io/temporary_files.hpp"
 #include "quorvant/quorvant.hpp"
 
 namespace quorvant::cli {
@@ -32,6 +35,22 @@ bool has_png_extension(const std::string& path) {
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return extension == ".png";
+}
+
+// Whether the file is a whole PNG image: the signature first and the image
+// end chunk (IEND, length 0, its fixed checksum) last. gnuplot reports no
+// failed write (a full disk), so a cut-off picture is caught here.
+bool is_whole_png(const std::string& path) {
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  static constexpr unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  unsigned char head[8] = {}, tail[12] = {};
+  const bool whole = std::fread(head, 1, sizeof head, f) == sizeof head && std::fseek(f, -12, SEEK_END) == 0 &&
+                     std::ftell(f) >= 8 && std::fread(tail, 1, sizeof tail, f) == sizeof tail &&
+                     std::memcmp(head, kSignature, sizeof head) == 0 && std::memcmp(tail, kEnd, sizeof tail) == 0;
+  std::fclose(f);
+  return whole;
 }
 
 }  // namespace
@@ -89,7 +108,10 @@ int plot_command(const PlotOptions& options) {
     // gnuplot draws under a temporary name beside the figure, which replaces
     // the figure only once gnuplot has succeeded: a failure midway leaves an
     // existing figure as it was.
-    const std::string temporary = options.output_path + ".tmp" + std::to_string(static_cast<long>(::getpid()));
+    remove_stale_output_temporaries(options.output_path);
+    // Recorded for the signal handlers while gnuplot draws.
+    const TrackedTemporary tracked(temporary_name(options.output_path));
+    const std::string& temporary = tracked.path();
     const std::string script = plot_script(curves, temporary);
     const int status = run_gnuplot(options.gnuplot, script);
     const int start_error = errno;
@@ -110,13 +132,13 @@ int plot_command(const PlotOptions& options) {
                    options.output_path.c_str());
       return kExitSuccess;
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, options.output_path, ec);
-    if (ec) {
-      std::fprintf(stderr, "quorvant: cannot write the figure '%s' (%s); it is kept in '%s'\n",
-                   options.output_path.c_str(), ec.message().c_str(), temporary.c_str());
+    if (!is_whole_png(temporary)) {
+      std::filesystem::remove(temporary, ignored);
+      std::fprintf(stderr, "quorvant: %s wrote an incomplete figure (is the disk full?); '%s' is unchanged\n",
+                   options.gnuplot.c_str(), options.output_path.c_str());
       return kExitHostError;
     }
+    install_temporary(temporary, options.output_path);
     return kExitSuccess;
   } catch (const std::exception& error) {
     return report_failure(error);

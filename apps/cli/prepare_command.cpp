@@ -9,6 +9,7 @@
 
 #include "cli/choice_option.hpp"
 #include "cli/exit_codes.hpp"
+#include "cli/stale_temporaries.hpp"
 #include "io/output_folder.hpp"
 #include "quorvant/choice_names.hpp"
 #include "quorvant/parameter_file.hpp"
@@ -176,6 +177,7 @@ int prepare_ensemble(const PrepareOptions& options, const study::StudyOptions& s
 int prepare_command(const PrepareOptions& options) {
   try {
     if (!options.output_path.empty()) check_output_folder(options.output_path, "parameter file");
+    remove_stale_output_temporaries(options.output_path);
     study::StudyOptions study = options.study;
     if (!options.mixture.empty()) {
       const std::size_t eq = options.mixture.find('=');

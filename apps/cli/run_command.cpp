@@ -18,15 +18,18 @@
 #include "analysis/precision_figure.hpp"
 #include "analysis/run_checks.hpp"
 #include "cli/choice_option.hpp"
+#include "cli/option_checks.hpp"
 #include "cli/precision_run.hpp"
 #include "cli/precision_share.hpp"
 #include "cli/run_distribution.hpp"
 #include "cli/run_report.hpp"
 #include "cli/signals.hpp"
 #include "cli/span_run.hpp"
+#include "cli/stale_temporaries.hpp"
 #include "io/output_folder.hpp"
 #include "io/result_format.hpp"
 #include "io/whole_file.hpp"
+#include "numerics/constants.hpp"
 #include "numerics/fix_count.hpp"
 #include "quorvant/choice_names.hpp"
 #include "quorvant/console_host.hpp"
@@ -71,17 +74,11 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
                   "Charge state z of the ion for the summary (default: the total charge of the atom table, "
                   "rounded); a nonzero integer")
       ->check(CLI::Range(-1000, 1000))
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            return std::strtol(text.c_str(), nullptr, 10) == 0
-                       ? std::string("the charge state must be a nonzero integer")
-                       : std::string();
-          },
-          "NONZERO"));
+      ->check(nonzero_charge());
   run->add_option("--burn-in", options.burn_in_ns,
                   "Simulated time (ns) at the start of each copy that the summary's drift velocity leaves out "
                   "(default: the first 5% of each copy's simulated time)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(finite_non_negative());
   CLI::Option* precision = run->add_option(
       "--precision", options.precision,
       "Run copies in batches (2 per thread) until the relative standard error of the cross section is at "
@@ -107,6 +104,12 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
                       "momentum, frozen holds each copy at a random orientation without turning (the fixed-ion "
                       "convention); default: the parameter file's \"rotation\", else written (docs/rotation.md)")
       ->check(choice_check(rotation_scheme_names(), rotation_scheme_from_name));
+  run->add_option("--force-cutoff", options.force_cutoff,
+                  "Trajectory method: cut the force field off at this radius, A: the Lennard-Jones term of the atoms "
+                  "within it only, the dipole term of far parts of the ion from their charges "
+                  "(docs/force_cutoff.md); 0, the default, is the exact field. The result file records it")
+      ->check(CLI::Range(0.0, 1e6))
+      ->capture_default_str();
   run->add_option("--copies", options.copies,
                   "Run only copies A to B (A:B, or A for one copy; within 1..fix(threadc)), each with exactly its "
                   "results of the whole run; the result file (.json) is a part for 'quorvant merge'")
@@ -129,6 +132,12 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& options) {
           "M>=1"))
       ->excludes(no_tracks)
       ->excludes(precision);
+  run->add_option("--rank-timeout", options.rank_timeout_s,
+                  "Under mpirun: end the job, naming the rank, when a rank has not answered for this many seconds "
+                  "(a stopped rank or a lost node; every rank says it is alive each second while it runs)")
+      ->check(finite_non_negative())
+      ->check(CLI::Range(1.0, 1e9))
+      ->capture_default_str();
   return run;
 }
 
@@ -142,6 +151,7 @@ RotationChoice rotation_choice(const RunOptions& options, const OwnedParameters&
 SimulationOptions simulation_options(const RunOptions& options, const OwnedParameters& inputs) {
   SimulationOptions simulation;
   simulation.rotation = rotation_choice(options, inputs).scheme;
+  simulation.force_cutoff = options.force_cutoff * kAngstrom;
   simulation.record_orientation = true;  // for the rotational temperature of the summary
   simulation.record_encounters = true;   // for the cross section from the encounters
   return simulation;
@@ -154,6 +164,7 @@ int run_command(const RunOptions& options) {
     if (!options.output_path.empty()) {
       format = checked_result_file_format(options.output_path);
       if (!format) return kExitBadInput;
+      remove_stale_output_temporaries(options.output_path);
     }
     double precision = std::nan("");
     if (!options.precision.empty()) {

@@ -3,7 +3,7 @@
 //               [--progress | --quiet] [--summary text|json|none]
 //               [--charge Z] [--burn-in NS]
 //               [--precision P [--max-copies N] [--precision-of drift|encounters]]
-//               [--rotation written|conserving|frozen]
+//               [--rotation written|conserving|frozen] [--force-cutoff R]
 //               [--copies A:B] [--no-tracks | --tracks-every M]`.
 
 #include <cstdint>
@@ -35,17 +35,20 @@ struct RunOptions {
   std::int64_t max_copies = kDefaultMaxCopies;
   std::string precision_of;       // drift or encounters; empty: the encounters' where the run records them
   std::string rotation;           // a name of rotation_scheme_names(); empty: the file's "rotation", else written
+  double force_cutoff = 0;        // A; 0: the exact force field
   std::string copies;             // "A:B" (or "A"): run only copies A..B, a part for merge; empty: all
   bool no_tracks = false;         // keep no step histories (results 3 to 6)
   std::int64_t tracks_every = 1;  // keep the step histories of every M-th step only
   RunDistribution* distribution = nullptr;  // the processes of an MPI job share the run; nullptr: one process
+  double rank_timeout_s = 300;              // under MPI: a rank silent this long ends the job
 };
 
 // The rotation scheme of the run and why: --rotation, else the parameter
 // file's "rotation", else written.
 RotationChoice rotation_choice(const RunOptions& options, const OwnedParameters& inputs);
 
-// The options of the simulation itself: the rotation scheme, the
+// The options of the simulation itself: the rotation scheme, the force
+// cut-off, the
 // orientation history for the summary's rotational temperature, and the
 // encounter record for the cross section from the encounters.
 SimulationOptions simulation_options(const RunOptions& options, const OwnedParameters& inputs);

@@ -15,8 +15,10 @@
 #include "cli/exit_codes.hpp"
 #include "cli/precision_share.hpp"
 #include "cli/signals.hpp"
+#include "cli/stale_temporaries.hpp"
 #include "io/atomic_write.hpp"
 #include "io/output_folder.hpp"
+#include "numerics/constants.hpp"
 #include "quorvant/choice_names.hpp"
 #include "quorvant/console_host.hpp"
 #include "quorvant/parameter_file.hpp"
@@ -75,6 +77,13 @@ CLI::App* add_sample_command(CLI::App& app, SampleOptions& options) {
       ->capture_default_str();
   sample->add_flag("--no-quadrupole", options.no_quadrupole,
                    "With a two-site gas model: leave the molecule's quadrupole charges out (to measure their share)");
+  sample
+      ->add_option("--force-cutoff", options.force_cutoff,
+                   "Cut the force field off at this radius, A: the Lennard-Jones term of the atoms within it only, "
+                   "the dipole term of far parts of the ion from their charges (docs/force_cutoff.md); 0, the "
+                   "default, is the exact field")
+      ->check(CLI::Range(0.0, 1e6))
+      ->capture_default_str();
   sample->add_option("--summary", options.summary, "Form of the summary on stdout: text, json or none")
       ->check(CLI::IsMember({"text", "json", "none"}))
       ->capture_default_str();
@@ -92,6 +101,7 @@ int sample_command(const SampleOptions& options) {
       return kExitBadInput;
     }
     if (!options.output_path.empty()) check_output_folder(options.output_path, "result file");
+    remove_stale_output_temporaries(options.output_path);
     const OwnedParameters inputs = read_parameter_file(options.params_path);
 
     SamplingOptions sampling;
@@ -105,6 +115,7 @@ int sample_command(const SampleOptions& options) {
     sampling.rotation = choose_rotation(rotation, inputs.rotation, RotationScheme::conserving).scheme;
     sampling.ion_rotates = !options.fixed_orientation;
     sampling.steps = chosen(encounter_steps_from_name, options.steps, "--steps", encounter_steps_names());
+    sampling.force_cutoff = options.force_cutoff * kAngstrom;
     sampling.gas_model = chosen(gas_model_from_name, options.gas_model, "--gas-model", gas_model_names());
     sampling.quadrupole = !options.no_quadrupole;
     if (!options.quiet)
@@ -131,10 +142,7 @@ int sample_command(const SampleOptions& options) {
       record["parameters"] = options.params_path;
       write_text_atomically(options.output_path, record.dump(2) + "\n");
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      std::fprintf(stderr, "quorvant: cannot write the summary to standard output\n");
-      return kExitHostError;
-    }
+    if (finish_standard_output(kExitSuccess) != kExitSuccess) return kExitHostError;
     if (result.end == SamplingEnd::interrupted) {
       const int signal_number = ConsoleHost::interrupt_signal();
       std::fprintf(stderr, "quorvant: interrupted by signal %d; the summary holds the rounds completed before it\n",

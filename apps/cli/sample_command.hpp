@@ -2,6 +2,7 @@
 // `quorvant sample PARAMS.json [--precision P] [--max-trajectories N]
 //                  [--threads N] [--seed S] [--rotation written|conserving|frozen]
 //                  [--fixed-orientation] [--steps adaptive|fixed] [--gas-model one-site|two-site]
+//                  [--force-cutoff R]
 //                  [--summary text|json] [--output OUT.json] [--quiet]`:
 // the zero-field cross section of a trajectory-method study from encounters
 // sampled on its interaction sphere (docs/sampled_encounters.md).
@@ -26,6 +27,7 @@ struct SampleOptions {
   double seed = -1;      // below 0: the study's own seed
   std::string rotation;  // empty: the file's "rotation", else conserving
   bool fixed_orientation = false;
+  double force_cutoff = 0;  // A; 0: the exact force field
   std::string steps = "adaptive";
   std::string gas_model = "one-site";
   bool no_quadrupole = false;

@@ -23,13 +23,14 @@ inline double simulated_time(const ResultArrays& results) {
 
 // Runs the inputs on one thread once per iteration and reports the
 // simulated nanoseconds per CPU second as the counter "simulated_ns_per_cpu_s".
-inline void measure_whole_runs(benchmark::State& state, ParameterRecord& params) {
+inline void measure_whole_runs(benchmark::State& state, ParameterRecord& params,
+                               const SimulationOptions& options = SimulationOptions{}) {
   NullHost host;
   omp_set_num_threads(1);
   double simulated = 0;
   for (auto _ : state) {
     ResultArrays results;
-    Quorvant(params, host, results);
+    Quorvant(params, host, results, options);
     simulated += simulated_time(results);
   }
   state.counters["simulated_ns_per_cpu_s"] = benchmark::Counter(simulated * 1e9, benchmark::Counter::kIsRate);

@@ -253,6 +253,7 @@ struct ResultArrays {
   // the relative velocities at entry and exit.
   HostArray encounter_track;
   RotationScheme rotation = RotationScheme::written;
+  double force_cutoff = 0;  // the force cut-off radius that ran, m (SimulationOptions); 0: the exact field
   // copy_finished[k-1] is 1 once copy k has written its summary. Lets a front
   // end keep the copies that finished when a run is interrupted.
   std::vector<std::uint8_t> copy_finished;

@@ -66,6 +66,12 @@ struct SimulationOptions {
   // it (ResultArrays::encounter_track), for the cross section from the
   // encounters themselves. Off by default; no other result depends on it.
   bool record_encounters = false;
+  // The trajectory method's force field cut off at this radius R, m: the
+  // Lennard-Jones term of the atoms within R of the molecule only (its
+  // potential shifted to zero at R), the ion-induced-dipole term of parts of
+  // the ion far beyond R from their charges (docs/force_cutoff.md). 0, the
+  // default, is the exact field. The results record it (ResultArrays).
+  double force_cutoff = 0;
 };
 
 }  // namespace quorvant

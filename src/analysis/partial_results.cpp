@@ -50,6 +50,7 @@ PhysicalSummary summary_of_finished(const ParameterRecord& params, const ResultA
   kept_results.step_time = HostArray(storage, {S, n});
   kept_results.pos_track = HostArray(storage, {3, S, n});
   kept_results.rotation = results.rotation;
+  kept_results.force_cutoff = results.force_cutoff;
   // The angular velocity and orientation histories, for the rotational temperature.
   const bool orientation = results.quat_track.numel() > 0;
   if (orientation) {

@@ -26,6 +26,20 @@ void require_positive(const std::string& name, double value, const char* meaning
   }
 }
 
+void require_finite(const std::string& name, double value, const char* meaning) {
+  if (!std::isfinite(value)) {
+    host_raise_error(kBadInputIdentifier,
+                     "input '" + name + "' (" + meaning + ") must be a finite number; it is " + number(value));
+  }
+}
+
+void require_not_negative(const std::string& name, double value, const char* meaning) {
+  if (!(std::isfinite(value) && value >= 0)) {
+    host_raise_error(kBadInputIdentifier,
+                     "input '" + name + "' (" + meaning + ") must be finite and not negative; it is " + number(value));
+  }
+}
+
 }  // namespace
 
 void check_physical_sense(const ParameterRecord& params) {
@@ -42,6 +56,11 @@ void check_physical_sense(const ParameterRecord& params) {
   require_positive("T", params.T, "the gas temperature, K");
   require_positive("density", params.density, "the gas mass density, kg/m^3");
   require_positive("timestep", params.timestep, "the flight step, s");
+  // NaN here ran without a single collision (practdist) or ended in a
+  // misleading error about the burn-in (E_0).
+  require_not_negative("dia", params.dia, "the gas molecule diameter, m");
+  require_not_negative("practdist", params.practdist, "the ion-gas contact distance, A");
+  require_finite("E_0", params.E_0, "the constant field, V/m");
 }
 
 std::vector<std::string> physical_warnings(const ParameterRecord& params) {

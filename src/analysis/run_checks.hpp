@@ -12,7 +12,9 @@ namespace quorvant {
 
 // Raises a bad-input HostError naming the input when the ion mass, a gas
 // mass that is read, the temperature, the density or the flight step is not
-// a positive, finite number.
+// a positive, finite number, the gas molecule diameter or the contact
+// distance (practdist) is negative or not finite, or the field E_0 is not
+// finite.
 void check_physical_sense(const ParameterRecord& params);
 
 // One line (without "quorvant: warning: " and newline) for each input that is

@@ -34,6 +34,7 @@ struct ForceWork {
   std::vector<double> ft;          // Lennard-Jones magnitudes f, then charge factors t (nat x 2)
   std::vector<double> h;           // projections d_j . G
   std::vector<double> block_sums;  // per-block partial sums of the six dipole columns
+  std::vector<double> cell_terms;  // the cut-off field's terms per cell (collision/force_cutoff.cpp)
 };
 
 // P: 3 x nat absolute atom positions; x: molecule position; w: atom_ones

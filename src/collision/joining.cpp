@@ -31,8 +31,9 @@ double squared_distance(const Vec3& a, const Vec3& b) {
 }
 
 // Latest Lennard-Jones and dipole results of slot j and its share of the
-// per-atom sums.
-void store_slot_forces(JoinTable& table, std::size_t j, bool at_join) {
+// per-atom sums (of the torque, with the cut-off field: `torque` is then
+// the slot's).
+void store_slot_forces(JoinTable& table, std::size_t j, bool at_join, const Vec3* torque) {
   const double mass = table.mass[j];
   Vec3 a_lj;
   Vec3 f_dip;
@@ -47,11 +48,29 @@ void store_slot_forces(JoinTable& table, std::size_t j, bool at_join) {
     table.a_lj[j] = a_lj;
   table.a_dip[j] = table.ft.a_dip;
   table.f_dip[j] = f_dip;
+  if (torque != nullptr) {
+    for (int c = 0; c < 3; ++c) table.tau_sum[c] = table.tau_sum[c] + (*torque)[c];
+    return;
+  }
   const std::size_t n3 = table.lj_sum.size();
   for (std::size_t i = 0; i < n3; ++i) {
     table.lj_sum[i] = table.lj_sum[i] + table.ft.lj_atom[i];
     table.dip_sum[i] = table.dip_sum[i] + mass * table.ft.dip_atom[i];
   }
+}
+
+// The forces on the molecule of slot s, stored (store_slot_forces).
+void evaluate_slot(JoinTable& table, std::size_t s, const TrajectoryState& tr, const TrajectoryContext& ctx,
+                   const GasSpecies& sp, bool at_join) {
+  if (ctx.cutoff != nullptr && ctx.cutoff->active()) {
+    Vec3 torque;
+    cutoff_forces_turned(*ctx.cutoff, *ctx.atoms_body, tr.turn, tr.turn_centre, table.pos[s], ctx.params.charge_value,
+                         sp, sp.mass, table.ft, torque, table.work);
+    store_slot_forces(table, s, at_join, &torque);
+    return;
+  }
+  evaluate_force_field(tr.P, table.pos[s], ctx.atom_ones, ctx.params.charge_value, sp, table.ft, table.work);
+  store_slot_forces(table, s, at_join, nullptr);
 }
 
 // Start-step half kick of slot j: vel += (f_lj/mass + a_dip) * dt * 0.5.
@@ -138,14 +157,16 @@ void join_force_sums(JoinTable& table, Vec3& sum_lj, Vec3& sum_dip) {
 void join_evaluate(JoinTable& table, const TrajectoryState& tr, const TrajectoryContext& ctx) {
   const std::int64_t used = table.used(tr);
   if (used < 1) return;
-  std::fill(table.lj_sum.begin(), table.lj_sum.end(), 0.0);
-  std::fill(table.dip_sum.begin(), table.dip_sum.end(), 0.0);
+  if (ctx.cutoff == nullptr || !ctx.cutoff->active()) {
+    std::fill(table.lj_sum.begin(), table.lj_sum.end(), 0.0);
+    std::fill(table.dip_sum.begin(), table.dip_sum.end(), 0.0);
+  }
+  table.tau_sum = Vec3{0.0, 0.0, 0.0};
   for (std::int64_t j = 0; j < used; ++j) {
     const std::size_t s = static_cast<std::size_t>(j);
     if (table.active[s] == 1) {
       const GasSpecies sp = select_gas_species(ctx.params, table.idx[s]);
-      evaluate_force_field(tr.P, table.pos[s], ctx.atom_ones, ctx.params.charge_value, sp, table.ft, table.work);
-      store_slot_forces(table, s, false);
+      evaluate_slot(table, s, tr, ctx, sp, false);
     }
     host_check_interrupt(ctx.host);
   }
@@ -278,8 +299,7 @@ void join_molecule(JoinTable& table, TrajectoryState& tr, const TrajectoryGas& g
 
   tr.budget += ctx.params.t_finalb;
 
-  evaluate_force_field(tr.P, table.pos[s], ctx.atom_ones, ctx.params.charge_value, sp, table.ft, table.work);
-  store_slot_forces(table, s, true);
+  evaluate_slot(table, s, tr, ctx, sp, true);
 
   const std::size_t n = static_cast<std::size_t>(table.slots);
   for (std::size_t j = 0; j < n; ++j) {

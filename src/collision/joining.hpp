@@ -22,6 +22,9 @@ struct JoinTable {
   std::vector<std::uint8_t> active, left;
   std::vector<Vec3> f_lj, a_lj, a_lj_join, a_dip, f_dip, acc, acc_prev;
   std::vector<double> lj_sum, dip_sum;  // nat x 3 column-major, like ForceTerms rows
+  // With the cut-off field (TrajectoryContext::cutoff), the joined
+  // molecules' torque on the ion instead of lj_sum and dip_sum.
+  Vec3 tau_sum{};
   // Scratch reused across the encounter.
   ForceTerms ft;
   ForceWork work;

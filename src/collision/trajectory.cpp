@@ -47,8 +47,34 @@ void place_atoms(std::vector<double>& P, const std::vector<double>& atoms_space,
 // The partner's force terms at its current position, with the atoms placed
 // around `centre`.
 void evaluate_partner(TrajectoryState& tr, const CopyState& state, const TrajectoryContext& ctx, const Vec3& centre) {
+  if (ctx.cutoff != nullptr && ctx.cutoff->active()) {
+    // The cut-off field takes the molecules into the body frame: the atoms
+    // are neither turned nor placed.
+    tr.turn = rotation_matrix(normalised(state.quat));
+    tr.turn_centre = centre;
+    cutoff_forces_turned(*ctx.cutoff, state.atoms_body, tr.turn, centre, tr.x_p, ctx.params.charge_value, tr.sp, tr.m_p,
+                         tr.ft, tr.tau_partner, tr.work);
+    return;
+  }
   place_atoms(tr.P, state.atoms_space, centre);
   evaluate_force_field(tr.P, tr.x_p, ctx.atom_ones, ctx.params.charge_value, tr.sp, tr.ft, tr.work);
+}
+
+// The torque on the ion of the partner's and the joined molecules' forces.
+Vec3 torque_on_ion(TrajectoryState& tr, const JoinTable& table, const CopyState& state, const TrajectoryContext& ctx) {
+  if (ctx.cutoff != nullptr && ctx.cutoff->active()) {
+    Vec3 tau;
+    for (int c = 0; c < 3; ++c) tau[c] = tr.tau_partner[c] + table.tau_sum[c];
+    return tau;
+  }
+  return gas_torque(tr.ft.lj_atom, tr.ft.dip_atom, tr.m_p, table.lj_sum, table.dip_sum, state.atoms_space,
+                    tr.torque_terms);
+}
+
+// The ion's rotation record: with the cut-off field nothing reads the atoms
+// during the encounter, so they are left to be turned when next read.
+RigidIon rotating_ion(CopyState& state, const TrajectoryContext& ctx) {
+  return ctx.cutoff != nullptr && ctx.cutoff->active() ? deferring_rigid_ion_of(state) : rigid_ion_of(state);
 }
 
 // Partner acceleration F_lj / m_p + a_dip.
@@ -152,8 +178,12 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
   const double D2 = state.contact_sq;
   const double m_w = params.m_w;
   const double timestep2 = params.timestep2;
-  const TrajectoryContext ctx{params, ArrayView{atom_ones.data(), 1, static_cast<std::int64_t>(atom_ones.size())}, D2,
-                              host};
+  const TrajectoryContext ctx{params,
+                              ArrayView{atom_ones.data(), 1, static_cast<std::int64_t>(atom_ones.size())},
+                              D2,
+                              host,
+                              &state.cutoff,
+                              &state.atoms_body};
 
   // The encounter's own view of the gas; the copy's arrays stay as they are.
   TrajectoryGas gas{state.gas_pos, state.gas_vel, state.events};
@@ -208,12 +238,11 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
     const double dt = tr.dt;
 
     // Turn the ion by one step under the latest torque (first half kick).
-    tr.tau = gas_torque(tr.ft.lj_atom, tr.ft.dip_atom, tr.m_p, table.lj_sum, table.dip_sum, state.atoms_space,
-                        tr.torque_terms);
+    tr.tau = torque_on_ion(tr, table, state, ctx);
     if (state.rotation == RotationScheme::conserving)
-      rotate_conserving_half_kick(E, rigid_ion_of(state), tr.h, tr.tau, params.enhance);
+      rotate_conserving_half_kick(E, rotating_ion(state, ctx), tr.h, tr.tau, params.enhance);
     else if (!frozen)
-      rotate_with_half_kick(E, rigid_ion_of(state), tr.h, tr.tau, params.enhance, momentum);
+      rotate_with_half_kick(E, rotating_ion(state, ctx), tr.h, tr.tau, params.enhance, momentum);
 
     // Centre of mass, partner and joined molecules to the end of the step.
     if (tr.next_step == NextStep::verlet_start) {
@@ -259,8 +288,7 @@ TrajectoryOutcome traced_trajectory_encounter(CopyState& state, const ParameterR
     if (speed >= params.maxvel)
       for (int c = 0; c < 3; ++c) tr.v_ion[c] = tr.v_ion[c] / speed * params.maxvel;
 
-    tr.tau = gas_torque(tr.ft.lj_atom, tr.ft.dip_atom, tr.m_p, table.lj_sum, table.dip_sum, state.atoms_space,
-                        tr.torque_terms);
+    tr.tau = torque_on_ion(tr, table, state, ctx);
 
     // Who is still inside the sphere. A NaN distance never counts as outside,
     // so then only the budget ends the call.

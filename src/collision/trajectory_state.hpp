@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "collision/force_cutoff.hpp"
 #include "collision/force_field.hpp"
 #include "motion/copy_state.hpp"
 #include "motion/field.hpp"
@@ -20,6 +21,8 @@ struct TrajectoryContext {
   ArrayView atom_ones;  // the force field's weight row, one 1.0 per atom
   double contact_sq;    // D^2, squared radius of the interaction sphere
   HostServices& host;
+  const CutoffGrid* cutoff = nullptr;               // the force field's cut-off (inactive or null: the exact field)
+  const std::vector<double>* atoms_body = nullptr;  // the ion's atoms (3 x nat, m), read with the cut-off
 };
 
 // The gas of the box as the encounter sees it: working copies of the copy's
@@ -67,10 +70,15 @@ struct TrajectoryState {
   double budget = 0;
   PartnerPlace partner_place = PartnerPlace::inside;
   NextStep next_step = NextStep::verlet_start;
-  Joining joining = Joining::open;     // full once the joining capacity is used up
-  double t_gas = 0;                    // time since the rest of the gas was last advanced
-  std::int64_t count = 1;              // molecules taking part (partner + joined)
-  std::vector<double> P{};             // 3 x nat absolute atom positions of the current step
+  Joining joining = Joining::open;  // full once the joining capacity is used up
+  double t_gas = 0;                 // time since the rest of the gas was last advanced
+  std::int64_t count = 1;           // molecules taking part (partner + joined)
+  std::vector<double> P{};          // 3 x nat absolute atom positions of the current step
+  // With the cut-off field: the ion's body-to-space rotation of the current
+  // step (the atoms are not turned) and the partner's torque on the ion.
+  Mat3 turn{};
+  Vec3 turn_centre{};  // the ion's centre at that evaluation
+  Vec3 tau_partner{};
   std::vector<double> torque_terms{};  // nat x 3 scratch: r_j x F_j
 };
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "collision/force_cutoff.hpp"
 #include "driver/fixed_orientation.hpp"
+#include "driver/memory_budget.hpp"
 #include "driver/result_arrays_sizing.hpp"
 #include "driver/setup.hpp"
 #include "flight/flight.hpp"
@@ -21,6 +23,19 @@
 namespace quorvant {
 
 namespace {
+
+// The force cut-off is a radius of the trajectory method's force field: 0
+// (the exact field) or a positive finite number of metres, with that model.
+void check_force_cutoff(const ParameterRecord& params, double radius) {
+  if (radius == 0) return;
+  if (!(radius > 0) || !std::isfinite(radius))
+    host_raise_error(kBadInputIdentifier, "Quorvant: the force cut-off radius is " + std::to_string(radius) +
+                                              " m; give 0 (the exact field) or a positive finite radius");
+  if (!is_molecular(params) || uses_hard_sphere_atoms(params))
+    host_raise_error(kBadInputIdentifier,
+                     "Quorvant: a force cut-off applies to the trajectory method's force field (a molecular ion, "
+                     "caller 1, with EHSS 0); this study has no force field to cut off");
+}
 
 struct LoopShared {
   ParameterRecord& params;
@@ -51,6 +66,8 @@ void run_copy(LoopShared& shared, std::int64_t slot) {
   CopySetup setup = set_up_copy(params, copy_number, host);
   CopyState& state = setup.state;
   state.rotation = shared.options.rotation;
+  if (shared.options.force_cutoff > 0)
+    state.cutoff = build_cutoff_grid(state.atoms_body, params.charge_value, shared.options.force_cutoff);
   if (state.rotation == RotationScheme::frozen && is_molecular(params)) hold_fixed_orientation(state);
   state.collision_count = 0;
   state.carry = 0;
@@ -158,6 +175,7 @@ void Quorvant(ParameterRecord& params, HostServices& host, ResultArrays& results
 void run_ion_copies(ParameterRecord& params, HostServices& host, ResultArrays& results, const CopyRange& range,
                     const SimulationOptions& options) {
   check_preconditions(params);
+  check_force_cutoff(params, options.force_cutoff);
 
   const double seed_base = range.seed_base;
 
@@ -170,10 +188,14 @@ void run_ion_copies(ParameterRecord& params, HostServices& host, ResultArrays& r
   const std::int64_t M = range.track_every;
   const std::int64_t kept_steps = M > 0 ? S / M : 0;
   // The orientation history goes with every step's history only.
-  size_result_arrays(results, host,
-                     ResultSizes{S, K, M, options.record_orientation && is_molecular(params) && M == 1,
-                                 options.record_encounters && M == 1});
+  const ResultSizes sizes{S, K, M, options.record_orientation && is_molecular(params) && M == 1,
+                          options.record_encounters && M == 1};
+  // All of it added up before any of it is allocated: arrays that each fit
+  // but together do not would be zeroed and the process killed later.
+  check_run_memory(params, sizes, omp_get_max_threads());
+  size_result_arrays(results, host, sizes);
   results.rotation = options.rotation;
+  results.force_cutoff = options.force_cutoff;
   results.copy_finished.assign(static_cast<std::size_t>(K), 0);
 
   host.begin_copy(0);

@@ -11,6 +11,7 @@
 #include "motion/encounters.hpp"
 #include "motion/events.hpp"
 #include "motion/modes.hpp"
+#include "motion/rotation.hpp"
 #include "numerics/numerics.hpp"
 #include "numerics/random.hpp"
 
@@ -121,6 +122,8 @@ double resolve_molecular_contact(CopyState& state, const ParameterRecord& params
                                  HostServices& host) {
   double count = 1;
   double t_m = 0;
+  // The atom-level models read the atoms: the flight's pending turn first.
+  form_turned_atoms(state.atom_turn, state.atoms_body, state.atoms_space);
   if (uses_hard_sphere_atoms(params)) {
     // The hard-sphere model counts as one contact whatever it resolved.
     t_m = hard_sphere_encounter(state, params, p, field, host);

@@ -60,14 +60,16 @@ void advance_clocks_and_velocity(Flight& f, double t) {
   f.next -= t;
 }
 
+// Turns the ion by t. Between contacts nothing reads the atoms, so the turn
+// is left pending for them (form_turned_atoms).
 void rotate(Flight& f, double t) {
   CopyState& s = f.s;
   if (s.rotation == RotationScheme::frozen) return;
   if (s.rotation == RotationScheme::conserving) {
-    rotate_conserving(f.field.E, rigid_ion_of(s), t, f.params.enhance);
+    rotate_conserving(f.field.E, deferring_rigid_ion_of(s), t, f.params.enhance);
     return;
   }
-  rotate_under_field(f.field.E, rigid_ion_of(s), t, f.params.enhance);
+  rotate_under_field(f.field.E, deferring_rigid_ion_of(s), t, f.params.enhance);
 }
 
 // Free flight of the whole copy by t.
@@ -190,8 +192,10 @@ void prepare_scratch(FlightScratch& scratch, std::int64_t n_gas) {
 
 }  // namespace
 
-double advance_copy_one_step(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
-                             double k, FlightScratch& scratch, HostServices& host) {
+namespace {
+
+double advance_with_atoms_pending(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
+                                  double k, FlightScratch& scratch, HostServices& host) {
   Flight f{state, params, atom_ones, scratch, host};
   f.molecular = is_molecular(params);
   f.n_gas = static_cast<std::int64_t>(state.gas_pos.size() / 3);
@@ -239,6 +243,16 @@ double advance_copy_one_step(CopyState& state, const ParameterRecord& params, co
     host_check_interrupt(host);
   }
   return f.elapsed;
+}
+
+}  // namespace
+
+double advance_copy_one_step(CopyState& state, const ParameterRecord& params, const std::vector<double>& atom_ones,
+                             double k, FlightScratch& scratch, HostServices& host) {
+  const double elapsed = advance_with_atoms_pending(state, params, atom_ones, k, scratch, host);
+  // The step ends with the atoms where the ion's orientation puts them.
+  form_turned_atoms(state.atom_turn, state.atoms_body, state.atoms_space);
+  return elapsed;
 }
 
 }  // namespace quorvant

@@ -31,7 +31,8 @@ double json_number(const nlohmann::json& value, const std::string& path, const s
 LoadedResults read_json_results(const std::string& path) { return json_results_of(parse_json_file(path), path); }
 
 nlohmann::json parse_json_file(const std::string& path) {
-  nlohmann::json file = nlohmann::json::parse(read_whole_file(path), nullptr, false);
+  nlohmann::json file =
+      nlohmann::json::parse(read_whole_file(path, "cannot open the file", kMaxResultFileBytes), nullptr, false);
   if (file.is_discarded()) reject_file(path, "not a JSON file");
   return file;
 }

@@ -1,11 +1,15 @@
 // Result files in JSON: the console lines and every result.
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/atomic_write.hpp"
 #include "io/file_text.hpp"
 #include "io/result_values.hpp"
+#include "io/results_hash.hpp"
 #include "quorvant/result_file.hpp"
 
 namespace quorvant {
@@ -26,6 +30,25 @@ void append_result_json(std::string& out, const ResultValue& result, const char*
   out += "]}";
 }
 
+// The digest of what a part holds, in the order of the names, as a reader
+// finds them: the results with the encounter record, the finished copies,
+// then the orientation history.
+std::string part_results_hash(const std::vector<ResultValue>& values, const ResultArrays& results,
+                              const std::vector<std::int64_t>& finished_numbers) {
+  std::vector<ResultValue> sorted = values;
+  if (const std::optional<ResultValue> encounters = encounter_track_value(results)) sorted.push_back(*encounters);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const ResultValue& a, const ResultValue& b) { return std::string_view(a.name) < b.name; });
+  ResultsDigest digest;
+  for (const ResultValue& v : sorted) digest.add(v.name, v.dims, v.data, v.count);
+  std::vector<double> finished(finished_numbers.begin(), finished_numbers.end());
+  digest.add("finished_copies", {static_cast<std::int64_t>(finished.size())}, finished.data(), finished.size());
+  if (!results.quat_track.dims().empty()) {
+    digest.add("quat_track", results.quat_track.dims(), results.quat_track.data(), results.quat_track.numel());
+  }
+  return digest.text();
+}
+
 }  // namespace
 
 std::string format_results(const ParameterRecord& params, const ResultArrays& results,
@@ -37,18 +60,27 @@ std::string format_results(const ParameterRecord& params, const ResultArrays& re
   std::string finished_text;
   // A part numbers its copies from its first.
   const std::int64_t offset = part != nullptr ? part->first_copy - 1 : 0;
-  for (std::int64_t k : finished) finished_text += (finished_text.empty() ? "" : ", ") + std::to_string(offset + k);
+  std::vector<std::int64_t> finished_numbers;
+  for (std::int64_t k : finished) {
+    finished_text += (finished_text.empty() ? "" : ", ") + std::to_string(offset + k);
+    finished_numbers.push_back(offset + k);
+  }
+  const std::vector<ResultValue> values = result_values(params, results);
   std::string out = "{\n  \"complete\": " + std::string(complete ? "true" : "false") + ",\n";
   out += "  \"finished_copies\": [" + finished_text + "],\n";
   // Only a scheme other than the written one is named, so that a default
   // run's file is what it always was.
   if (results.rotation != RotationScheme::written)
     out += "  \"rotation\": \"" + std::string(rotation_scheme_name(results.rotation)) + "\",\n";
+  // The force cut-off, when the run had one (a default run's file is as it was).
+  if (results.force_cutoff > 0) out += "  \"force_cutoff\": " + format_number(results.force_cutoff) + ",\n";
   if (results.track_every != 1) out += "  \"track_every\": " + std::to_string(results.track_every) + ",\n";
   if (part != nullptr) {
     out += "  \"part\": {\"first_copy\": " + std::to_string(part->first_copy) +
            ", \"last_copy\": " + std::to_string(part->last_copy) + ", \"copies\": " + std::to_string(part->copies) +
-           ", \"inputs_hash\": " + json_string(part->inputs_hash) + ",\n    \"line_copies\": [";
+           ", \"inputs_hash\": " + json_string(part->inputs_hash) +
+           ", \"results_hash\": " + json_string(part_results_hash(values, results, finished_numbers)) +
+           ",\n    \"line_copies\": [";
     for (std::size_t i = 0; i < part->line_copies.size(); ++i) {
       if (i > 0) out += ", ";
       out += format_number(part->line_copies[i]);
@@ -78,7 +110,6 @@ std::string format_results(const ParameterRecord& params, const ResultArrays& re
   }
   out += console_lines.empty() ? "],\n" : "\n  ],\n";
   out += "  \"results\": {\n";
-  const std::vector<ResultValue> values = result_values(params, results);
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i > 0) out += ",\n";
     append_result_json(out, values[i]);

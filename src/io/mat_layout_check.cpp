@@ -91,7 +91,7 @@ void check_mat_array(const std::string& path, const std::string& bytes, std::siz
 }  // namespace
 
 void check_mat_layout(const std::string& path) {
-  const std::string bytes = read_whole_file(path);
+  const std::string bytes = read_whole_file(path, "cannot open the file", kMaxResultFileBytes);
   if (bytes.size() < 128) reject_file(path, "not a MAT-file (shorter than its header)");
   // The header ends in the version (0x0100) and "IM" as the writer saw it;
   // without them it is no level-5 MAT-file (the library would try an older

@@ -3,6 +3,7 @@
 #include "io/mat_result_writer.hpp"
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -26,10 +27,18 @@ MatVar double_variable(const char* name, const std::vector<std::int64_t>& extent
                               const_cast<double*>(data), flags));
 }
 
-void write_variable(mat_t* mat, matvar_t* var, const std::string& path, const char* name) {
-  if (var == nullptr || Mat_VarWrite(mat, var, MAT_COMPRESSION_NONE) != 0) {
+// The file being written and the names of the variables written to it, in
+// their order, for the check of what reads back.
+struct MatWriting {
+  mat_t* mat;
+  std::vector<std::string> names;
+};
+
+void write_variable(MatWriting& out, matvar_t* var, const std::string& path, const char* name) {
+  if (var == nullptr || Mat_VarWrite(out.mat, var, MAT_COMPRESSION_NONE) != 0) {
     file_error(path, std::string("cannot write the variable ") + name);
   }
+  out.names.emplace_back(name);
 }
 
 // A char row with its own copy of the text (for a struct field or a cell).
@@ -62,7 +71,49 @@ MatVar text_variable(const std::string& path, const NamedText& text) {
   return cell;
 }
 
-void write_summary(mat_t* mat, const std::string& path, const std::vector<NamedValue>& summary,
+// The number of top-level elements of a level-5 MAT-file (a 128-byte header,
+// then elements of an 8-byte tag and their data, padded to 8 bytes, in the
+// byte order of this machine, as the writer wrote them), or -1 when the
+// elements do not end exactly at the end of the file.
+long count_whole_elements(const std::string& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) return -1;
+  long count = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    long at = 128;
+    count = 0;
+    while (size >= 128 && at < size) {
+      std::uint32_t tag[2] = {0, 0};
+      if (std::fseek(f, at, SEEK_SET) != 0 || std::fread(tag, sizeof tag, 1, f) != 1) {
+        count = -1;
+        break;
+      }
+      at += 8 + static_cast<long>((tag[1] + 7ULL) / 8 * 8);
+      ++count;
+    }
+    if (size < 128 || at != size) count = -1;
+  }
+  std::fclose(f);
+  return count;
+}
+
+// The MAT library does not report every failed write (a full disk among
+// them), so the written file is read back before it may replace anything:
+// its elements fill it exactly, and its variables are exactly those written.
+void check_written_file(const std::string& temporary, const std::string& path, const std::vector<std::string>& names) {
+  const std::string unreadable = "cannot write the file: what was written does not read back whole (is the disk full?)";
+  if (count_whole_elements(temporary) != static_cast<long>(names.size())) file_error(path, unreadable);
+  MatFile mat(Mat_Open(temporary.c_str(), MAT_ACC_RDONLY));
+  if (!mat) file_error(path, unreadable);
+  std::vector<std::string> found;
+  while (MatVar var{Mat_VarReadNextInfo(mat.get())}) {
+    found.emplace_back(var->name == nullptr ? "" : var->name);
+  }
+  if (found != names) file_error(path, unreadable);
+}
+
+void write_summary(MatWriting& mat, const std::string& path, const std::vector<NamedValue>& summary,
                    const std::vector<NamedText>& texts) {
   std::vector<const char*> field_names;
   for (const NamedValue& figure : summary) field_names.push_back(figure.name);
@@ -85,7 +136,7 @@ void write_summary(mat_t* mat, const std::string& path, const std::vector<NamedV
   write_variable(mat, record.get(), path, "summary");
 }
 
-void write_all(mat_t* mat, const std::string& path, const ParameterRecord& params, const ResultArrays& results,
+void write_all(MatWriting& mat, const std::string& path, const ParameterRecord& params, const ResultArrays& results,
                const std::vector<NamedValue>& summary, const std::vector<NamedText>& texts) {
   for (const ResultValue& result : result_values(params, results)) {
     write_variable(mat, double_variable(result.name, result.dims, result.data).get(), path, result.name);
@@ -111,6 +162,8 @@ void write_all(mat_t* mat, const std::string& path, const ParameterRecord& param
                                   MAT_F_DONT_COPY_DATA));
     write_variable(mat, rotation.get(), path, "rotation");
   }
+  if (results.force_cutoff > 0)
+    write_variable(mat, double_variable("force_cutoff", {1, 1}, &results.force_cutoff).get(), path, "force_cutoff");
   if (results.track_every != 1) {
     const double every = static_cast<double>(results.track_every);
     write_variable(mat, double_variable("track_every", {1, 1}, &every).get(), path, "track_every");
@@ -125,8 +178,11 @@ void write_mat_results(const std::string& path, const ParameterRecord& params, c
   write_atomically(path, [&](const std::string& temporary) {
     MatFile mat(Mat_CreateVer(temporary.c_str(), "Quorvant simulation results", MAT_FT_MAT5));
     if (!mat) return WriteOutcome::cannot_create;
-    write_all(mat.get(), path, params, results, summary, summary_texts);
-    return Mat_Close(mat.release()) == 0 ? WriteOutcome::written : WriteOutcome::cannot_write;
+    MatWriting writing{mat.get(), {}};
+    write_all(writing, path, params, results, summary, summary_texts);
+    if (Mat_Close(mat.release()) != 0) return WriteOutcome::cannot_write;
+    check_written_file(temporary, path, writing.names);
+    return WriteOutcome::written;
   });
 }
 

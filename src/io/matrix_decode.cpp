@@ -3,6 +3,7 @@
 #include "io/matrix_decode.hpp"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "io/file_text.hpp"
@@ -35,14 +36,23 @@ MatrixValue empty_matrix(const json& v, const std::string& source, const std::st
     fail_parameter(source, name,
                    "is an object; only {\"size\": [rows, cols]} (an empty matrix) is allowed (no complex values)");
   }
-  MatrixValue m;
-  m.rows = (*it)[0].get<std::int64_t>();
-  m.cols = (*it)[1].get<std::int64_t>();
-  if (m.rows * m.cols != 0) {
+  // Compared before anything is multiplied: [4294967296, 4294967296] must
+  // not overflow on its way to the refusal.
+  const auto rows = (*it)[0].get<std::uint64_t>();
+  const auto cols = (*it)[1].get<std::uint64_t>();
+  if (rows != 0 && cols != 0) {
     fail_parameter(source, name,
-                   "{\"size\": [" + std::to_string(m.rows) + ", " + std::to_string(m.cols) +
+                   "{\"size\": [" + std::to_string(rows) + ", " + std::to_string(cols) +
                        "]} is not empty; write the values as a list of rows");
   }
+  constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (rows > kLargest || cols > kLargest) {
+    fail_parameter(source, name,
+                   "{\"size\": [" + std::to_string(rows) + ", " + std::to_string(cols) + "]} is too large");
+  }
+  MatrixValue m;
+  m.rows = static_cast<std::int64_t>(rows);
+  m.cols = static_cast<std::int64_t>(cols);
   return m;
 }
 

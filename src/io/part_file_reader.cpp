@@ -1,5 +1,6 @@
 // Parts of a split run read back from their JSON result files.
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include "io/file_errors.hpp"
 #include "io/json_results.hpp"
 #include "io/part_file.hpp"
+#include "io/results_hash.hpp"
 #include "quorvant/choice_names.hpp"
 #include "quorvant/simulation_options.hpp"
 
@@ -90,6 +92,12 @@ PartFile read_part_file(const std::string& path) {
     }
     p.rotation = *scheme;
   }
+  if (file.contains("force_cutoff")) {
+    const json& cutoff = file["force_cutoff"];
+    if (!cutoff.is_number() || !(cutoff.get<double>() > 0) || !std::isfinite(cutoff.get<double>()))
+      reject_file(path, "\"force_cutoff\" must be a positive radius in metres");
+    p.force_cutoff = cutoff.get<double>();
+  }
   if (part.contains("rotation_source")) {
     bool known = false;
     for (RotationSource source : {RotationSource::parameters, RotationSource::option, RotationSource::default_scheme}) {
@@ -107,6 +115,19 @@ PartFile read_part_file(const std::string& path) {
     p.orientation = json_results_of(holder, path);
   }
   p.results = json_results_of(file, path);
+  // Parts written before the digest existed hold none; they are read as before.
+  if (part.contains("results_hash")) {
+    if (!part["results_hash"].is_string()) reject_file(path, "\"results_hash\" must be a string");
+    ResultsDigest digest;
+    for (const auto& [name, array] : p.results) digest.add(name, array.dims, array.data.data(), array.data.size());
+    const std::vector<double> finished(p.finished_copies.begin(), p.finished_copies.end());
+    digest.add("finished_copies", {static_cast<std::int64_t>(finished.size())}, finished.data(), finished.size());
+    if (const auto it = p.orientation.find("quat_track"); it != p.orientation.end()) {
+      digest.add("quat_track", it->second.dims, it->second.data.data(), it->second.data.size());
+    }
+    p.results_hash = part["results_hash"].get<std::string>();
+    p.results_digest = digest.text();
+  }
   if (p.track_every == 0) {
     // A part without step histories must not hold any, or merging would drop them unnoticed.
     for (const char* name : {"vel_track", "pos_track", "omega_track", "step_time"}) {

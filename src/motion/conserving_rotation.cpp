@@ -162,9 +162,12 @@ const PrincipalAxes& axes_of(const Mat3& inv_inertia_body) {
 void place_body(const RigidIon& ion) {
   const Mat3 r = rotation_matrix(ion.quat);
   ion.charge_arm = mat3_times(r, ion.charge_arm_body);
-  const std::int64_t nat = static_cast<std::int64_t>(ion.atoms_body.size() / 3);
-  ion.atoms_space.resize(ion.atoms_body.size());
-  matrix_product(false, false, 3, nat, 3, r.data(), 3, ion.atoms_body.data(), 3, ion.atoms_space.data(), 3);
+  if (ion.turn != nullptr && ion.defer_atoms) {
+    *ion.turn = AtomTurn{.r = r, .pending = true, .direct = true};
+    return;
+  }
+  turn_atoms_directly(r, ion.atoms_body, ion.atoms_space);
+  if (ion.turn != nullptr) ion.turn->pending = false;
 }
 
 }  // namespace

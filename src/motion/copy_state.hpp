@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "motion/ion_cells.hpp"
 #include "motion/rigid_ion.hpp"
 #include "quorvant/simulation_options.hpp"
 #include "quorvant/types.hpp"
@@ -81,13 +82,15 @@ struct CopyState {
   Vec3 charge_arm{};
   Vec3 charge_arm_body{};
   Mat3 inv_inertia_body{};
-  std::vector<double> atoms_space;  // 3 x nat, m
-  std::vector<double> atoms_body;   // 3 x nat, m
-  std::vector<double> atom_table;   // nat x atom_cols copy of DATA_atomsr (column-major)
+  std::vector<double> atoms_space;  // 3 x nat, m; stale while atom_turn is pending
+  AtomTurn atom_turn;
+  std::vector<double> atoms_body;  // 3 x nat, m
+  std::vector<double> atom_table;  // nat x atom_cols copy of DATA_atomsr (column-major)
   std::int64_t atom_rows = 0;
   std::int64_t atom_cols = 0;
   Mat3 impulse_tensor{};                              // copy of I_minvc, never rotated
   RotationScheme rotation = RotationScheme::written;  // how the ion is turned
+  CutoffGrid cutoff;  // the trajectory method's force cut-off; inactive: the exact field
 
   // Accumulators.
   double collision_count = 0;
@@ -114,7 +117,16 @@ inline RigidIon rigid_ion_of(CopyState& s) {
           .charge_arm_body = s.charge_arm_body,
           .inv_inertia_body = s.inv_inertia_body,
           .atoms_space = s.atoms_space,
-          .atoms_body = s.atoms_body};
+          .atoms_body = s.atoms_body,
+          .turn = &s.atom_turn};
+}
+
+// The same record for the flight between contacts: its steps leave the atoms
+// to be turned when they are read (form_turned_atoms).
+inline RigidIon deferring_rigid_ion_of(CopyState& s) {
+  RigidIon ion = rigid_ion_of(s);
+  ion.defer_atoms = true;
+  return ion;
 }
 
 }  // namespace quorvant

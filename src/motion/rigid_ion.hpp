@@ -9,10 +9,22 @@
 
 namespace quorvant {
 
+// A rotation the atoms have still to take. A flight between contacts turns
+// the ion many times and reads no atom position, so its steps keep only the
+// last rotation matrix here; the atoms are turned once, by that matrix, when
+// they are next read (form_turned_atoms, motion/rotation.hpp). The result is
+// the same bits as turning them at every step: each turn starts from the
+// body frame.
+struct AtomTurn {
+  Mat3 r{};              // body to space, as the last step formed it
+  bool pending = false;  // atoms_space is stale: r has still to be applied
+  bool direct = false;   // apply r as R * atoms_body (the conserving scheme's form)
+};
+
 // References to one ion's fields; the record owns nothing and must not
 // outlive them. A copy's record comes from rigid_ion_of (motion/copy_state.hpp);
 // elsewhere build it with designated initialisers, which must name every
-// member in this order. The steps take it as const RigidIon&: a reference
+// member in this order (turn and defer_atoms may be left out). The steps take it as const RigidIon&: a reference
 // member writes its field all the same.
 struct RigidIon {
   Quat& quat;                             // body-to-space orientation (normalised on reading); written
@@ -23,6 +35,11 @@ struct RigidIon {
   const Mat3& inv_inertia_body;           // body frame, 1/(kg m^2)
   std::vector<double>& atoms_space;       // 3 x nat, m; written (resized to atoms_body's size)
   const std::vector<double>& atoms_body;  // 3 x nat, m
+  // The copy's pending turn, or null. With defer_atoms the steps record their
+  // rotation there and leave atoms_space alone; without, they turn the atoms
+  // and clear it.
+  AtomTurn* turn = nullptr;
+  bool defer_atoms = false;
 };
 
 }  // namespace quorvant

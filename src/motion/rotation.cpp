@@ -135,16 +135,38 @@ void turn_atoms(const Mat3& r, const std::vector<double>& atoms_body, std::vecto
   }
 }
 
-// Charge arm and atom coordinates in the space frame under R(q').
+// Charge arm and atom coordinates in the space frame under R(q'); a
+// deferring record keeps R(q') for the atoms instead.
 QUORVANT_INLINE void place_body(const Quat& q_new, const RigidIon& ion) {
   const Mat3 r = rotation_of(q_new);
   ion.charge_arm = times(r, ion.charge_arm_body);
+  if (ion.turn != nullptr && ion.defer_atoms) {
+    *ion.turn = AtomTurn{.r = r, .pending = true, .direct = false};
+    return;
+  }
   turn_atoms(r, ion.atoms_body, ion.atoms_space);
+  if (ion.turn != nullptr) ion.turn->pending = false;
 }
 
 #undef QUORVANT_INLINE
 
 }  // namespace
+
+void form_turned_atoms(AtomTurn& turn, const std::vector<double>& atoms_body, std::vector<double>& atoms_space) {
+  if (!turn.pending) return;
+  turn.pending = false;
+  if (turn.direct) {
+    turn_atoms_directly(turn.r, atoms_body, atoms_space);
+    return;
+  }
+  turn_atoms(turn.r, atoms_body, atoms_space);
+}
+
+void turn_atoms_directly(const Mat3& r, const std::vector<double>& atoms_body, std::vector<double>& atoms_space) {
+  const std::int64_t nat = static_cast<std::int64_t>(atoms_body.size() / 3);
+  atoms_space.resize(atoms_body.size());
+  matrix_product(false, false, 3, nat, 3, r.data(), 3, atoms_body.data(), 3, atoms_space.data(), 3);
+}
 
 Quat normalised(const Quat& q) { return unit(q); }
 

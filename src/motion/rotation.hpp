@@ -3,6 +3,8 @@
 // angular momentum, body-frame inverse inertia tensor, field torque on the
 // charge arm.
 
+#include <vector>
+
 #include "motion/rigid_ion.hpp"
 #include "quorvant/types.hpp"
 
@@ -60,13 +62,19 @@ BodyMomentum body_momentum(const Quat& stored_quat, const Mat3& inv_inertia_body
 // Equals angular_velocity(stored_quat, inv_inertia_body, ang_mom) of m's inputs.
 Vec3 angular_velocity(const BodyMomentum& m);
 
+// Applies a pending turn to the atoms (atoms_space = R * atoms_body, in the
+// form the step that recorded it would have used) and clears it; nothing when
+// none is pending.
+void form_turned_atoms(AtomTurn& turn, const std::vector<double>& atoms_body, std::vector<double>& atoms_space);
+// atoms_space = R * atoms_body as one 3 x 3 by 3 x nat product.
+void turn_atoms_directly(const Mat3& r, const std::vector<double>& atoms_body, std::vector<double>& atoms_space);
 // Sets the orientation to the normalised q and turns the charge arm and the
 // atoms to it; the angular momentum and velocity are left alone.
 void place_at_orientation(const Quat& q, const RigidIon& ion);
 
 // The steps below turn the ion by the record's fields: they read quat,
 // ang_mom, charge_arm and the body-frame fields, and write quat, ang_mom,
-// charge_arm and atoms_space.
+// charge_arm and atoms_space (or, for a deferring record, its pending turn).
 
 // Advances orientation and angular momentum by dt under the field torque;
 // writes ang_vel too.

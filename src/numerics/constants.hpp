@@ -60,4 +60,14 @@ inline constexpr double kHandledOverlap = 5e-14;
 // takes the next deepest overlap.
 inline constexpr double kScatteredOverlap = 5e-10;
 
+// The force field cut off at R (collision/force_cutoff.cpp): cells of edge
+// kCellShare R in the ion's body frame.
+// A far cell's field is taken from its charge at its centre of charge when
+// the cell's reach (its farthest atom from that centre) is at most this share
+// of the cell's distance from the molecule, and every atom of it lies beyond
+// the cut-off.
+inline constexpr double kExpansionShare = 0.25;
+// The cells' edge as a share of the cut-off radius.
+inline constexpr double kCellShare = 1.0 / 3.0;
+
 }  // namespace quorvant

@@ -36,6 +36,7 @@ void append_copies(CopyStore& store, const ParameterRecord& batch_params, const 
   if (batch_results.encounter_track.numel() > 0)
     append(store.encounters, batch_results.encounter_track.data(), 3 * S * B);
   store.rotation = batch_results.rotation;
+  store.force_cutoff = batch_results.force_cutoff;
   store.finished.insert(store.finished.end(), batch_results.copy_finished.begin(), batch_results.copy_finished.end());
 }
 
@@ -70,6 +71,7 @@ GatheredRun gathered_run(const CopyStore& store, const ParameterRecord& inputs, 
   if (encounters) fill(run.results.encounter_track, store.encounters);
   run.results.copy_finished = store.finished;
   run.results.rotation = store.rotation;
+  run.results.force_cutoff = store.force_cutoff;
   return run;
 }
 

@@ -23,6 +23,7 @@ struct CopyStore {
   std::vector<double> quat;             // 4 S per copy, when the batches keep the orientation
   std::vector<double> encounters;       // 3 S per copy, when the batches keep the encounter record
   RotationScheme rotation = RotationScheme::written;
+  double force_cutoff = 0;
   std::vector<std::uint8_t> finished;  // copy_finished
   std::int64_t copies() const { return static_cast<std::int64_t>(finished.size()); }
 };

@@ -9,6 +9,7 @@
 #include "driver/result_arrays_sizing.hpp"
 #include "io/result_values.hpp"
 #include "numerics/fix_count.hpp"
+#include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
 #include "quorvant/result_file.hpp"
 
@@ -69,6 +70,11 @@ void check_same_run(const std::vector<const PartFile*>& parts) {
     if (p->rotation != first.rotation) {
       refuse(p->path + " ran the " + rotation_scheme_name(p->rotation) + " rotation scheme, " + first.path + " the " +
              rotation_scheme_name(first.rotation) + " one; run every part with the same --rotation");
+    }
+    if (p->force_cutoff != first.force_cutoff) {
+      refuse(p->path + " ran with a force cut-off of " + format_number(p->force_cutoff) + " m, " + first.path +
+             " with " + format_number(first.force_cutoff) +
+             " m (0: none); run every part with the same --force-cutoff");
     }
     if (p->orientation.empty() != first.orientation.empty()) {
       refuse(p->path + " and " + first.path + " do not both hold the orientation history");
@@ -150,6 +156,20 @@ MergedRun merge_parts(const std::vector<PartFile>& given, HostServices& storage)
   if (inputs_hash(merged.inputs.record) != first.part.inputs_hash) {
     refuse(first.path + ": its inputs do not give its inputs hash " + first.part.inputs_hash + " (was it edited?)");
   }
+  // Every part's own inputs give its hash: a part run from other inputs
+  // whose hash was edited to match is not merged.
+  for (const PartFile* p : parts) {
+    if (p == &first) continue;
+    OwnedParameters own;
+    try {
+      own = parse_parameters(p->part.inputs_json, p->path + " (its inputs)");
+    } catch (const HostError& error) {
+      refuse(p->path + " (its inputs): " + error.what());
+    }
+    if (inputs_hash(own.record) != p->part.inputs_hash) {
+      refuse(p->path + ": its inputs do not give its inputs hash " + p->part.inputs_hash + " (was it edited?)");
+    }
+  }
   ParameterRecord& record = merged.inputs.record;
   check_copies_of_inputs(first, record);
   const std::int64_t K = first.part.copies;
@@ -165,6 +185,7 @@ MergedRun merge_parts(const std::vector<PartFile>& given, HostServices& storage)
   size_result_arrays(results, storage, ResultSizes{S, K, M, orientation, encounters});
   results.copy_finished.assign(static_cast<std::size_t>(K), 1);
   results.rotation = first.rotation;
+  results.force_cutoff = first.force_cutoff;
   const char* track_names[] = {"vel_track", "pos_track", "omega_track", "step_time"};
   HostArray* tracks[] = {&results.vel_track, &results.pos_track, &results.omega_track, &results.step_time};
   const std::int64_t per_copy[] = {3 * kept, 3 * kept, 3 * kept, kept};
@@ -191,6 +212,18 @@ MergedRun merge_parts(const std::vector<PartFile>& given, HostServices& storage)
     for (std::int64_t k : p->finished_copies) {
       if (owner[static_cast<std::size_t>(k - 1)] != p) continue;
       const std::int64_t slot = k - p->part.first_copy;  // 0-based
+      // A copy that finished has finite results; NaN marks one that did not.
+      for (const auto& [name, value] :
+           {std::pair<const char*, double>{"Particlevpar", pv.data[static_cast<std::size_t>(slot)]},
+            {"Particlevpar", pv.data[static_cast<std::size_t>(slot + n)]},
+            {"Particlevpar", pv.data[static_cast<std::size_t>(slot + 2 * n)]},
+            {"collisionguest", cg.data[static_cast<std::size_t>(slot)]},
+            {"carry_time", carry.data[static_cast<std::size_t>(slot)]}}) {
+        if (!std::isfinite(value)) {
+          refuse(p->path + ": copy " + std::to_string(k) + " is among its finished copies, yet its " + name +
+                 " is not finite (" + format_number(value) + "); a finished copy has finite results");
+        }
+      }
       for (std::int64_t c = 1; c <= 3; ++c)
         record.Particlevpar.at(k, c) = pv.data[static_cast<std::size_t>(slot + (c - 1) * n)];
       record.collisionguest.element(k) = cg.data[static_cast<std::size_t>(slot)];
@@ -205,6 +238,15 @@ MergedRun merge_parts(const std::vector<PartFile>& given, HostServices& storage)
       if (encounters) {
         std::copy_n(encounter->data.begin() + 3 * S * slot, 3 * S, results.encounter_track.data() + 3 * S * (k - 1));
       }
+    }
+  }
+
+  // Last, once the parts have passed the checks of their layout (which say
+  // more precisely what is wrong): each part's results are those written.
+  for (const PartFile* p : parts) {
+    if (!p->results_hash.empty() && p->results_hash != p->results_digest) {
+      refuse(p->path + ": its results do not give its results hash " + p->results_hash + " (they give " +
+             p->results_digest + "): the part was edited or damaged after it was written");
     }
   }
 

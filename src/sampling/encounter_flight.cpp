@@ -29,7 +29,26 @@ void orient_atoms(const SampledIon& ion, const Quat& quat, std::vector<double>& 
   matrix_product(false, false, 3, nat, 3, r.data(), 3, ion.atoms_body.data(), 3, atoms_space.data(), 3);
 }
 
-void evaluate(const SampledIon& ion, EncounterScratch& s, const Vec3& x_ion, const Vec3& x_p) {
+// The cut-off field with the molecule taken into the body frame: the forces
+// and the torque are turned back, the atoms are never turned.
+void evaluate_in_body_frame(const SampledIon& ion, EncounterScratch& s, const Quat& quat, const Vec3& x_ion,
+                            const Vec3& x_p) {
+  const Mat3 r = rotation_matrix(normalised(quat));
+  const Mat3 r_t = {r[0], r[3], r[6], r[1], r[4], r[7], r[2], r[5], r[8]};
+  const Vec3 y = mat3_times(r_t, Vec3{x_p[0] - x_ion[0], x_p[1] - x_ion[1], x_p[2] - x_ion[2]});
+  BodyFrameForces body;
+  cutoff_forces_in_body_frame(ion.cutoff, ion.atoms_body, y, ion.charge_value, ion.gas, ion.gas.mass, body, s.work);
+  s.forces.F_lj = mat3_times(r, body.F_lj);
+  s.forces.a_dip = mat3_times(r, body.a_dip);
+  s.torque = mat3_times(r, body.tau);
+  s.nearest = body.nearest;
+}
+
+void evaluate(const SampledIon& ion, EncounterScratch& s, const Quat& quat, const Vec3& x_ion, const Vec3& x_p) {
+  if (ion.cutoff.active()) {
+    evaluate_in_body_frame(ion, s, quat, x_ion, x_p);
+    return;
+  }
   const std::size_t nat = static_cast<std::size_t>(ion.nat());
   s.positions.resize(3 * nat);
   for (std::size_t j = 0; j < nat; ++j)
@@ -88,11 +107,20 @@ void turn(const SampledIon& ion, const RigidIon& rigid, double h, const Vec3& ta
     rotate_with_half_kick(0.0, rigid, h, tau, ion.enhance, momentum);
 }
 
+// The torque on the ion of the last evaluation's forces.
+Vec3 torque_of(const SampledIon& ion, EncounterScratch& s) {
+  if (ion.cutoff.active()) return s.torque;
+  return gas_torque(s.forces.lj_atom, s.forces.dip_atom, ion.gas.mass, s.no_join, s.no_join, s.atoms_space,
+                    s.torque_terms);
+}
+
 // The distance from the molecule to the nearest atom at the last
-// evaluation, from its inverse square distances.
-double nearest_atom(const ForceWork& work) {
+// evaluation, from its inverse square distances (the cut-off field gives a
+// bound below it).
+double nearest_atom(const SampledIon& ion, const EncounterScratch& s) {
+  if (ion.cutoff.active()) return s.nearest;
   double most = 0;
-  for (const double s : work.s) most = std::max(most, s);
+  for (const double v : s.work.s) most = std::max(most, v);
   return 1 / std::sqrt(most);
 }
 
@@ -104,9 +132,9 @@ double nearest_atom(const ForceWork& work) {
 // step, which then holds; far out, where the forces are weak, it allows long
 // steps). The step grows at most twofold from one to the next and stays
 // within [step, kLongestStep * step].
-double adaptive_step(const SampledIon& ion, const ForceWork& work, const Bodies& b, double stiffness,
+double adaptive_step(const SampledIon& ion, const EncounterScratch& s, const Bodies& b, double stiffness,
                      double last_step) {
-  const double reach = kStepShare * nearest_atom(work);
+  const double reach = kStepShare * nearest_atom(ion, s);
   const Vec3 g = relative_velocity(b.v_p, b.v_ion);
   const Vec3 a = relative_velocity(b.a_p, b.a_ion);
   const double by_speed = reach / scaled_norm3(g.data());
@@ -123,7 +151,9 @@ TurningIon start_turning_ion(const SampledIon& ion, const EncounterStart& start,
   t.quat = start.orientation;
   t.ang_mom = start.ang_mom;
   t.ang_vel = angular_velocity(t.quat, ion.inv_inertia_body, t.ang_mom);
-  orient_atoms(ion, t.quat, scratch.atoms_space);
+  // The cut-off field reads the atoms in the body frame: the turns leave
+  // them unturned.
+  if (!ion.cutoff.active()) orient_atoms(ion, t.quat, scratch.atoms_space);
   return t;
 }
 
@@ -135,7 +165,9 @@ RigidIon rigid_record(TurningIon& t, const SampledIon& ion, EncounterScratch& sc
                   .charge_arm_body = ion.charge_arm_body,
                   .inv_inertia_body = ion.inv_inertia_body,
                   .atoms_space = scratch.atoms_space,
-                  .atoms_body = ion.atoms_body};
+                  .atoms_body = ion.atoms_body,
+                  .turn = &t.turn,
+                  .defer_atoms = ion.cutoff.active()};
 }
 
 EncounterOutcome fly_encounter(const SampledIon& ion, const EncounterStart& start, EncounterScratch& s) {
@@ -161,13 +193,12 @@ EncounterOutcome fly_encounter(const SampledIon& ion, const EncounterStart& star
   const Vec3 g_in = relative_velocity(b.v_p, b.v_ion);
   const Vec3 v_entry = b.v_p;
 
-  evaluate(ion, s, b.x_ion, b.x_p);
+  evaluate(ion, s, quat, b.x_ion, b.x_p);
   b.a_p = partner_acceleration(ion, s.forces);
   b.a_p_prev = b.a_p;
   b.a_ion = ion_acceleration(ion, s.forces);
   b.a_ion_prev = b.a_ion;
-  Vec3 tau = gas_torque(s.forces.lj_atom, s.forces.dip_atom, ion.gas.mass, s.no_join, s.no_join, s.atoms_space,
-                        s.torque_terms);
+  Vec3 tau = torque_of(ion, s);
 
   EncounterOutcome out;
   out.energy_in = encounter_energy(ion, g_in, quat, ang_mom);
@@ -178,7 +209,7 @@ EncounterOutcome fly_encounter(const SampledIon& ion, const EncounterStart& star
     double dt_a = dt;
     for (;;) {
       ++out.steps;
-      dt_a = adaptive_step(ion, s.work, b, stiffness, dt_a);
+      dt_a = adaptive_step(ion, s, b, stiffness, dt_a);
       const Vec3 x_rel = relative_velocity(b.x_p, b.x_ion);
       const Vec3 a_rel = relative_velocity(b.a_p, b.a_ion);
       const double h_a = dt_a / 2;
@@ -189,7 +220,7 @@ EncounterOutcome fly_encounter(const SampledIon& ion, const EncounterStart& star
         b.v_p[c] = b.v_p[c] + (b.a_p[c] * dt_a) * 0.5;
         b.x_p[c] = b.x_p[c] + b.v_p[c] * dt_a;
       }
-      evaluate(ion, s, b.x_ion, b.x_p);
+      evaluate(ion, s, quat, b.x_ion, b.x_p);
       b.a_ion = ion_acceleration(ion, s.forces);
       b.a_p = partner_acceleration(ion, s.forces);
       for (int c = 0; c < 3; ++c) {
@@ -199,8 +230,7 @@ EncounterOutcome fly_encounter(const SampledIon& ion, const EncounterStart& star
       const Vec3 moved = relative_velocity(relative_velocity(b.x_p, b.x_ion), x_rel);
       const Vec3 changed = relative_velocity(relative_velocity(b.a_p, b.a_ion), a_rel);
       stiffness = scaled_norm3(changed.data()) / scaled_norm3(moved.data());
-      tau = gas_torque(s.forces.lj_atom, s.forces.dip_atom, ion.gas.mass, s.no_join, s.no_join, s.atoms_space,
-                       s.torque_terms);
+      tau = torque_of(ion, s);
       if (ion.rotates) {
         for (int c = 0; c < 3; ++c) ang_mom[c] = ang_mom[c] + tau[c] * h_a;
         if (ion.rotation == RotationScheme::written) momentum = body_momentum(quat, ion.inv_inertia_body, ang_mom);
@@ -244,7 +274,7 @@ EncounterOutcome fly_encounter(const SampledIon& ion, const EncounterStart& star
     }
     const double dp2 = squared_distance(b.x_p, b.x_ion);
 
-    evaluate(ion, s, b.x_ion, b.x_p);
+    evaluate(ion, s, quat, b.x_ion, b.x_p);
     const Vec3 a_new = ion_acceleration(ion, s.forces);
     if (verlet_start) {
       for (int c = 0; c < 3; ++c) b.v_ion[c] = b.v_ion[c] + (a_new[c] * dt) * 0.5;
@@ -254,8 +284,7 @@ EncounterOutcome fly_encounter(const SampledIon& ion, const EncounterStart& star
       for (int c = 0; c < 3; ++c)
         b.v_ion[c] = b.v_ion[c] + (((8.0 * b.a_ion[c] + 5.0 * a_new[c]) - b.a_ion_prev[c]) * dt) / 12.0;
     }
-    tau = gas_torque(s.forces.lj_atom, s.forces.dip_atom, ion.gas.mass, s.no_join, s.no_join, s.atoms_space,
-                     s.torque_terms);
+    tau = torque_of(ion, s);
 
     // The molecule is taken as it is found outside, with the velocity of
     // that check, as the box's encounters take it.

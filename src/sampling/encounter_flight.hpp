@@ -50,6 +50,8 @@ struct EncounterScratch {
   std::vector<double> torque_terms;
   ForceTerms forces;
   ForceWork work;
+  Vec3 torque{};       // the cut-off field's torque on the ion (space frame)
+  double nearest = 0;  // the cut-off field's least distance from the molecule to an atom
   TwoSiteForces two_site;
   TwoSiteForces orientations[3];
 };
@@ -59,6 +61,7 @@ struct EncounterScratch {
 struct TurningIon {
   Quat quat{};
   Vec3 ang_mom{}, ang_vel{}, charge_arm{};
+  AtomTurn turn{};  // the turns the atoms leave pending with the cut-off field
 };
 TurningIon start_turning_ion(const SampledIon& ion, const EncounterStart& start, EncounterScratch& scratch);
 RigidIon rigid_record(TurningIon& turning, const SampledIon& ion, EncounterScratch& scratch);

@@ -178,7 +178,7 @@ SampledCrossSection sample_cross_section(const ParameterRecord& params, const Sa
   const bool frozen = options.rotation == RotationScheme::frozen;
   const bool rotates = options.ion_rotates && !frozen;
   SampledIon ion = sampled_ion_from(params, frozen ? RotationScheme::conserving : options.rotation, rotates,
-                                    options.steps, options.gas_model);
+                                    options.steps, options.gas_model, options.force_cutoff);
   ion.nitrogen.quadrupole = options.quadrupole;
 
   SampledCrossSection result;
@@ -187,6 +187,7 @@ SampledCrossSection sample_cross_section(const ParameterRecord& params, const Sa
   result.precision = options.precision;
   result.ion_rotates = rotates;
   result.stepping = options.steps;
+  result.force_cutoff = options.force_cutoff;
   result.gas_model = options.gas_model;
   result.quadrupole = options.gas_model != GasModel::one_site && options.quadrupole;
   for (int s = 0; s < kStrata; ++s) result.strata.push_back(StratumTally{stratum_of(s, ion.radius)});

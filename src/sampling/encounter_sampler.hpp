@@ -34,6 +34,9 @@ struct SamplingOptions {
   RotationScheme rotation = RotationScheme::conserving;
   bool ion_rotates = true;  // false: every encounter keeps the drawn orientation (a fixed ion)
   EncounterSteps steps = EncounterSteps::adaptive;
+  // The force field's cut-off radius R, m (collision/force_cutoff.hpp); 0:
+  // the exact field.
+  double force_cutoff = 0;
   GasModel gas_model = GasModel::one_site;
   bool quadrupole = true;  // two-site models: false leaves the molecule's charges out
   // Called after every round with the estimate so far (optional).
@@ -65,6 +68,7 @@ struct SampledCrossSection {
   double precision = 0;  // the target
   bool ion_rotates = true;
   EncounterSteps stepping = EncounterSteps::adaptive;
+  double force_cutoff = 0;  // R, m; 0: the exact field
   GasModel gas_model = GasModel::one_site;
   bool quadrupole = true;
   std::vector<StratumTally> strata;

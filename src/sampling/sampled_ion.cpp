@@ -30,7 +30,7 @@ void require_positive(double value, const char* name, const char* what) {
 }  // namespace
 
 SampledIon sampled_ion_from(const ParameterRecord& params, RotationScheme rotation, bool rotates, EncounterSteps steps,
-                            GasModel gas) {
+                            GasModel gas, double force_cutoff) {
   if (!is_molecular(params))
     throw std::invalid_argument(
         "the sampled encounters need a molecular ion (input 'caller' 1); this study flies the ion as one sphere");
@@ -80,6 +80,20 @@ SampledIon sampled_ion_from(const ParameterRecord& params, RotationScheme rotati
   ion.rotation = rotation;
   ion.rotates = rotates;
   ion.steps = steps;
+  if (force_cutoff != 0) {
+    if (!(force_cutoff > 0) || !std::isfinite(force_cutoff))
+      throw std::invalid_argument(
+          "the force cut-off radius must be a positive finite number of angstroms, or 0 "
+          "for the exact force field");
+    if (params.charge_value.numel() != 1 && params.charge_value.numel() != nat)
+      throw std::invalid_argument("input 'charge_value' needs 1 or one entry per atom for the force cut-off");
+    for (std::int64_t j = 0; j < params.charge_value.numel(); ++j)
+      if (!std::isfinite(params.charge_value.data[j]))
+        throw std::invalid_argument("input 'charge_value' has a charge that is not finite");
+    ion.cutoff = build_cutoff_grid(ion.atoms_body, ion.charge_value, force_cutoff);
+  }
+  if (force_cutoff != 0 && gas != GasModel::one_site)
+    throw std::invalid_argument("the force cut-off takes the one-site gas model, not the two-site nitrogen molecule");
   ion.gas_model = gas;
   if (gas != GasModel::one_site) {
     const double nitrogen_mass = 2 * kNitrogenAtomMass * kAtomicMassUnit;

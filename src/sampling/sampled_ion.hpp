@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "collision/force_cutoff.hpp"
 #include "collision/force_field.hpp"
 #include "collision/two_site_nitrogen.hpp"
 #include "motion/conserving_rotation.hpp"
@@ -54,6 +55,9 @@ struct SampledIon {
   RotationScheme rotation = RotationScheme::conserving;
   bool rotates = true;  // false: the orientation stays as drawn (a fixed ion)
   EncounterSteps steps = EncounterSteps::adaptive;
+  // The force field: exact (an inactive grid) or cut off at the grid's
+  // radius (collision/force_cutoff.hpp), chosen by the user.
+  CutoffGrid cutoff{};
   GasModel gas_model = GasModel::one_site;
   TwoSiteCoefficients nitrogen{};      // with the two-site model: the N-site values behind the study's
   std::vector<double> site_A, site_B;  // their storage, one per atom
@@ -72,13 +76,16 @@ struct SampledIon {
 // The sampled encounters' view of a study. Throws std::invalid_argument,
 // naming the input, for a study that the sampling cannot take: not a
 // molecular ion of the trajectory method, a gas mixture, or a temperature,
-// masses, sphere or step that are not positive finite numbers. params must
-// outlive the record (the charges are a view of its arrays).
+// masses, sphere or step that are not positive finite numbers, or a force
+// cut-off that is neither 0 (the exact field) nor a positive finite radius
+// (m), which takes the one-site gas model. params must outlive the record
+// (the charges are a view of its arrays).
 // With the two-site model the study's gas must be nitrogen (its mass); the
 // study's Lennard-Jones coefficients are the effective single-centre pairs
 // `prepare` makes of the N-site values (collision/two_site_nitrogen.hpp),
 // and the site values are recovered from them.
 SampledIon sampled_ion_from(const ParameterRecord& params, RotationScheme rotation, bool rotates = true,
-                            EncounterSteps steps = EncounterSteps::adaptive, GasModel gas = GasModel::one_site);
+                            EncounterSteps steps = EncounterSteps::adaptive, GasModel gas = GasModel::one_site,
+                            double force_cutoff = 0);
 
 }  // namespace quorvant

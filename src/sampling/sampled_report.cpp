@@ -81,6 +81,10 @@ std::string sampled_summary_text(const SampledCrossSection& r) {
   text += line("  %lld trajectories in %d rounds (%s; target %.2f%%), %.3g integration steps\n",
                static_cast<long long>(r.trajectories), r.rounds, sampling_end_name(r.end), 100 * r.precision,
                static_cast<double>(r.steps));
+  if (r.force_cutoff > 0)
+    text +=
+        line("  force field cut off at %.4g A (Lennard-Jones within it, far cells' dipole term from their charges)\n",
+             r.force_cutoff / kAngstrom);
   if (r.budget_spent > 0)
     text += line(
         "  warning: %lld trajectories were still inside the sphere when the time budget t_finalb ran out "
@@ -103,6 +107,7 @@ nlohmann::json sampled_summary_json(const SampledCrossSection& r) {
   j["radius_A"] = r.radius / kAngstrom;
   j["ion"] = r.ion_rotates ? "rotating" : "fixed";
   j["steps"] = encounter_steps_name(r.stepping);
+  if (r.force_cutoff > 0) j["force_cutoff_A"] = r.force_cutoff / kAngstrom;
   j["gas_model"] = gas_model_name(r.gas_model);
   j["quadrupole"] = r.quadrupole;
   j["trajectories"] = r.trajectories;

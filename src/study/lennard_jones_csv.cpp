@@ -2,9 +2,11 @@
 // `element,gas,epsilon_J,sigma_A`.
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "io/whole_file.hpp"
 #include "study/element_table.hpp"
 #include "study/structure_lines.hpp"
 
@@ -70,6 +72,9 @@ std::vector<LennardJonesEntry> parse_lennard_jones_csv(const std::string& text, 
 }
 
 std::vector<LennardJonesEntry> read_lennard_jones_csv(const std::string& path) {
+  if (const std::optional<std::string> problem = input_file_problem(path, kMaxInputFileBytes)) {
+    structure_error(path, *problem);
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) structure_error(path, "cannot open the file for reading");
   std::ostringstream text;

@@ -6,9 +6,12 @@
 #include <array>
 #include <cctype>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <utility>
 
+#include "io/whole_file.hpp"
+#include "quorvant/parameters.hpp"
 #include "study/structure_lines.hpp"
 
 namespace quorvant::study {
@@ -87,6 +90,10 @@ std::vector<Structure> parse_structures(const std::string& file_text, const std:
   for (std::size_t i = 0; i < conformers.size(); ++i) {
     conformers[i].conformer = static_cast<int>(i) + 1;
     conformers[i].conformer_count = static_cast<int>(conformers.size());
+    if (conformers[i].atoms.size() > static_cast<std::size_t>(kMaxAtoms)) {
+      structure_error(source, "holds " + std::to_string(conformers[i].atoms.size()) + " atoms, more than " +
+                                  std::to_string(kMaxAtoms) + ", the most a study may hold");
+    }
   }
   return conformers;
 }
@@ -132,6 +139,9 @@ Structure parse_structure(const std::string& text, const std::string& source, St
 }
 
 std::vector<Structure> read_structure_files(const std::string& path, StructureFormat format) {
+  if (const std::optional<std::string> problem = input_file_problem(path, kMaxInputFileBytes)) {
+    structure_error(path, *problem);
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) structure_error(path, "cannot open the file for reading");
   std::ostringstream text;

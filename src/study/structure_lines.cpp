@@ -40,12 +40,28 @@ std::vector<std::string_view> split_fields(std::string_view line) {
 
 bool is_blank(std::string_view line) { return split_fields(line).empty(); }
 
+std::string escaped_text(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void structure_error(const std::string& source, int line, const std::string& problem) {
-  host_raise_error(kBadInputIdentifier, source + ":" + std::to_string(line) + ": " + problem);
+  host_raise_error(kBadInputIdentifier, escaped_text(source + ":" + std::to_string(line) + ": " + problem));
 }
 
 void structure_error(const std::string& source, const std::string& problem) {
-  host_raise_error(kBadInputIdentifier, source + ": " + problem);
+  host_raise_error(kBadInputIdentifier, escaped_text(source + ": " + problem));
 }
 
 namespace {

@@ -233,6 +233,31 @@ TEST_F(ClusterTest, AnInterruptOnOneRankEndsTheWholeJobWithinSeconds) {
   }
 }
 
+// A rank that stops answering (SIGSTOP) ends the job once it has said
+// nothing for --rank-timeout seconds, naming the rank; no rank is left.
+TEST_F(ClusterTest, ARankThatStopsAnsweringEndsTheJobNamingIt) {
+  const std::string endless = study(folder_, "silent.json", 3, 1e7);
+  for (const int rank : {1, 2}) {
+    fs::remove(folder_ / "out.txt");
+    const pid_t job = start(mpirun(3, {"run", endless, "--threads", "1", "--rank-timeout", "3"}), folder_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline &&
+           read_file(folder_ / "out.txt").find("Temperature for this  3 guy") == std::string::npos) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::optional<pid_t> target = rank_process(job, rank);
+    ASSERT_TRUE(target.has_value()) << "rank " << rank << " not found";
+    const auto stopped = std::chrono::steady_clock::now();
+    ::kill(*target, SIGSTOP);
+    const Outcome o = finish(job, folder_, stopped);
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_LT(o.seconds, 60.0);
+    EXPECT_THAT(o.err, HasSubstr("quorvant: rank " + std::to_string(rank) + " has not answered for"));
+    ::kill(*target, SIGCONT);
+    EXPECT_EQ(running_with(endless), 0) << "a rank was left running";
+  }
+}
+
 // A host error on one rank only (its step histories do not fit its memory
 // limit) ends the job with that rank's message and the error's status.
 TEST_F(ClusterTest, AnErrorOnOneRankEndsTheWholeJobWithItsMessage) {
@@ -350,6 +375,9 @@ TEST_F(ClusterTest, AStoppedPartAndARunOfItsMissingCopiesMergeIntoThePlainRun) {
   }
   doc["console"] = console;
   doc["part"]["line_copies"] = copies;
+  // Made by editing a whole part, whose results digest no longer holds: it
+  // is left out, as parts written before the digest have none.
+  doc["part"].erase("results_hash");
   std::ofstream(stopped) << doc.dump(1);
 
   const Outcome missing = run(quorvant({"merge", stopped, "--output", merged}), folder_);

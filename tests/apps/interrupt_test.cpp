@@ -170,7 +170,10 @@ TEST_F(EarlyEnd, SignalKeepsTheFinishedCopiesAndExitsWithTheSignalsCode) {
                           " of 4 copies finished; results of the finished copies written to " + out.string()));
     ASSERT_TRUE(fs::exists(out)) << ended.err;
     expect_finished_copies_kept(json::parse(slurp(out)), printed);
-    EXPECT_FALSE(fs::exists(out.string() + ".tmp" + std::to_string(::getpid()))) << "a temporary file was left";
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+      EXPECT_EQ(entry.path().filename().string().find(".quorvant-tmp-"), std::string::npos)
+          << "a temporary file was left: " << entry.path();
+    }
   }
 }
 

@@ -322,10 +322,12 @@ TEST_F(ResultFiles, AnOutputThatIsAFolderIsRefusedBeforeTheWork) {
 
 // A stand-in gnuplot that writes `content` to the file the script names and
 // exits with `status`.
+// A stand-in for gnuplot that writes content (a printf format: octal escapes
+// allowed) to the script's output and exits with status.
 std::string fake_gnuplot(const fs::path& where, const std::string& content, int status) {
   std::ofstream(where) << "#!/bin/sh\n"
                           "out=$(sed -n \"s/^set output '\\(.*\\)'$/\\1/p\" | head -n 1)\n"
-                          "printf '%s' '"
+                          "printf '"
                        << content
                        << "' > \"$out\"\n"
                           "exit "
@@ -357,11 +359,13 @@ TEST_F(ResultFiles, PlotReplacesAFigureOnlyWhenGnuplotSucceeds) {
   EXPECT_EQ(read_file(figure), "old figure");
   EXPECT_EQ(names_in(figures), std::vector<std::string>{"f.png"});
 
-  const std::string working = fake_gnuplot(*folder / "working_gnuplot", "new figure", 0);
+  // A whole PNG file: its signature, then (here) text, then the end chunk.
+  const std::string working =
+      fake_gnuplot(*folder / "working_gnuplot", "\\211PNG\\r\\n\\032\\nnew figure\\0\\0\\0\\0IEND\\256B`\\202", 0);
   const ProgramOutcome drawn =
       folder->run({"plot", (*folder / "r.json").string(), "--output", figure.string(), "--gnuplot", working});
   EXPECT_EQ(drawn.exit_code, 0) << drawn.err;
-  EXPECT_EQ(read_file(figure), "new figure");
+  EXPECT_EQ(read_file(figure), std::string("\x89PNG\r\n\x1a\nnew figure\0\0\0\0IEND\xae\x42\x60\x82", 30));
   EXPECT_EQ(names_in(figures), std::vector<std::string>{"f.png"});
 }
 

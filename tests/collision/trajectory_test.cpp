@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "collision/collision.hpp"
+#include "collision/force_cutoff.hpp"
 #include "collision/trajectory_state.hpp"
+#include "motion/rotation.hpp"
 #include "support/tm_fixture.hpp"
 
 namespace quorvant {
@@ -366,3 +368,61 @@ TEST(Trajectory, NaNDistanceLeavesOnlyTheBudgetToEndTheCall) {
 
 }  // namespace
 }  // namespace quorvant
+
+namespace quorvant::testing {
+namespace {
+
+// A hand-built encounter with forces on, a molecule joining and the ion
+// turning, under the exact field and under the cut-off field with R beyond
+// every distance (no cell far, no atom cut): the cut-off field's body-frame
+// evaluation, its torque sums and its unturned atoms give the same encounter
+// up to the rounding of sums in another order. Afterwards the copy's atoms are where its orientation puts
+// them once the pending turn is formed.
+TEST(TrajectoryCutoff, WithNothingCutTheEncounterIsTheExactOne) {
+  Vec3 v_ion[2], v_p[2], ang_mom[2];
+  Quat quat[2];
+  std::vector<double> atoms[2];
+  double count[2];
+  for (int cut = 0; cut < 2; ++cut) {
+    TmFixture f;
+    f.A = {2.6e-77, 1.0e-77, 1.0e-77};
+    f.B = {1.5e-136, 0.4e-136, 0.4e-136};
+    f.q = {0.5, 0.3, 0.2};
+    f.params.Force_const = 1.1e-30;
+    f.params.multmax = 2;
+    f.params.t_step_multi = kStep;
+    f.params.t_finalb = 3000 * kStep;
+    f.set_coefficients();
+    f.state.ion_vel = {300, -50, 20};
+    f.state.ang_mom = {1e-34, -2e-34, 3e-34};
+    f.add_gas({-0.9 * kD, 0.15 * kD, 0}, {2500, 0, 0});
+    f.add_gas({0, 0.95 * kD, 0.1 * kD}, {0, -2000, 0});
+    f.close_box();
+    if (cut == 1) f.state.cutoff = build_cutoff_grid(f.state.atoms_body, f.params.charge_value, 1e-7);
+    const TrajectoryOutcome out = f.run(1, 0);
+    form_turned_atoms(f.state.atom_turn, f.state.atoms_body, f.state.atoms_space);
+    v_ion[cut] = f.state.ion_vel;
+    v_p[cut] = out.v_p;
+    ang_mom[cut] = f.state.ang_mom;
+    quat[cut] = f.state.quat;
+    atoms[cut] = f.state.atoms_space;
+    count[cut] = out.count;
+  }
+  EXPECT_EQ(count[0], 2) << "the second molecule joined";
+  EXPECT_EQ(count[1], count[0]);
+  EXPECT_GT(norm(minus(v_p[0], Vec3{2500, 0, 0})), 1.0) << "the forces deflected the partner";
+  EXPECT_GT(norm(minus(ang_mom[0], Vec3{1e-34, -2e-34, 3e-34})), 1e-2 * norm(ang_mom[0])) << "the torque acted";
+  // The sums' order differs, and a few thousand steps carry the rounding to
+  // about 1e-9 of each figure; a wrong force or torque would be far off.
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(v_ion[1][k], v_ion[0][k], 1e-7 * norm(v_ion[0])) << k;
+    EXPECT_NEAR(v_p[1][k], v_p[0][k], 1e-7 * norm(v_p[0])) << k;
+    EXPECT_NEAR(ang_mom[1][k], ang_mom[0][k], 1e-7 * norm(ang_mom[0])) << k;
+  }
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(quat[1][k], quat[0][k], 1e-7) << k;
+  ASSERT_EQ(atoms[1].size(), atoms[0].size());
+  for (std::size_t i = 0; i < atoms[0].size(); ++i) EXPECT_NEAR(atoms[1][i], atoms[0][i], 1e-17) << i;
+}
+
+}  // namespace
+}  // namespace quorvant::testing

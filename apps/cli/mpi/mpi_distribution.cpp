@@ -41,7 +41,9 @@ constexpr std::int64_t kChunk = std::int64_t{1} << 26;  // doubles per message o
 // MPI's abort before it ends itself.
 constexpr std::chrono::milliseconds kEndGrace{700};
 
-enum MessageKind : char { kLine = 'L', kProgress = 'P', kDone = 'D', kError = 'E' };
+enum MessageKind : char { kLine = 'L', kProgress = 'P', kDone = 'D', kError = 'E', kAlive = 'A' };
+// How often a rank with nothing else to send says it is alive.
+constexpr auto kAliveInterval = std::chrono::seconds(1);
 
 std::string message(MessageKind kind, const void* head, std::size_t head_size, std::string_view text) {
   std::string m(1, static_cast<char>(kind));
@@ -209,7 +211,13 @@ HostServices& MpiDistribution::host(HostServices& local, ProgressHost* progress)
 }
 
 void MpiDistribution::root_listen() {
+  using Clock = std::chrono::steady_clock;
   std::vector<char> buffer;
+  // When each rank was last heard from, and which have finished (they send
+  // nothing more until the results are gathered).
+  std::vector<Clock::time_point> heard(static_cast<std::size_t>(ranks_), Clock::now());
+  std::vector<bool> finished(static_cast<std::size_t>(ranks_), false);
+  const auto timeout = std::chrono::duration<double>(rank_timeout_s_);
   while (!stop_.load()) {
     int waiting = 0;
     MPI_Status status;
@@ -222,6 +230,21 @@ void MpiDistribution::root_listen() {
         buffer.resize(static_cast<std::size_t>(size));
         MPI_Recv(buffer.data(), size, MPI_CHAR, status.MPI_SOURCE, kMessageTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
       }
+    }
+    const Clock::time_point now = Clock::now();
+    if (waiting && status.MPI_SOURCE >= 0 && status.MPI_SOURCE < ranks_) {
+      heard[static_cast<std::size_t>(status.MPI_SOURCE)] = now;
+    }
+    for (int r = 1; r < ranks_; ++r) {
+      const auto silent = now - heard[static_cast<std::size_t>(r)];
+      if (finished[static_cast<std::size_t>(r)] || silent <= timeout) continue;
+      if (progress_ != nullptr) progress_->finish();
+      std::fprintf(stderr,
+                   "quorvant: rank %d has not answered for %.0f s (stopped, or its node lost?); the job ends "
+                   "(--rank-timeout sets the wait)\n",
+                   r, std::chrono::duration<double>(silent).count());
+      std::fflush(stderr);
+      end_job(kExitHostError);
     }
     if (!waiting) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -246,7 +269,10 @@ void MpiDistribution::root_listen() {
         if (progress_ != nullptr) progress_->add_remote_progress(counts[0], counts[1]);
         break;
       }
+      case kAlive:
+        break;
       case kDone: {
+        finished[static_cast<std::size_t>(status.MPI_SOURCE)] = true;
         std::lock_guard<std::mutex> lock(done_mutex_);
         ++ranks_done_;
         done_signal_.notify_all();
@@ -266,13 +292,20 @@ void MpiDistribution::root_listen() {
 }
 
 void MpiDistribution::forward_loop() {
+  auto last_sent = std::chrono::steady_clock::now();
   while (true) {
     // Once stopped, what was queued before is sent without waiting, and the loop ends.
     const bool stopping = stop_.load();
-    for (std::string& m : forwarder_->take(std::chrono::milliseconds(stopping ? 0 : 250))) {
+    std::deque<std::string> taken = forwarder_->take(std::chrono::milliseconds(stopping ? 0 : 250));
+    // Rank 0 counts a rank that sends nothing for long as lost: a sign of life.
+    if (!stopping && std::chrono::steady_clock::now() - last_sent >= kAliveInterval) {
+      taken.push_back(message(kAlive, nullptr, 0, ""));
+    }
+    for (std::string& m : taken) {
       if (m.empty()) continue;
       std::lock_guard<std::mutex> lock(mpi_mutex_);
       MPI_Send(m.data(), static_cast<int>(m.size()), MPI_CHAR, 0, kMessageTag, MPI_COMM_WORLD);
+      last_sent = std::chrono::steady_clock::now();
     }
     if (stopping) return;
   }
@@ -368,6 +401,7 @@ bool MpiDistribution::gather(OwnedParameters& batch, ResultArrays& results, Host
   }
   all.carry_time = HostArray(local, {1, N});
   all.rotation = results.rotation;
+  all.force_cutoff = results.force_cutoff;
   const bool orientation = !results.quat_track.dims().empty();
   if (orientation) all.quat_track = HostArray(local, {4, steps, N});
   const bool encounters = !results.encounter_track.dims().empty();

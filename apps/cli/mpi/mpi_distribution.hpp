@@ -40,6 +40,11 @@ class MpiDistribution : public RunDistribution {
   [[noreturn]] void abort_run(std::exception_ptr failure) override;
   bool gather(OwnedParameters& batch, ResultArrays& results, HostServices& local) override;
 
+  // Rank 0 ends the job, naming the rank, when a rank has sent nothing (the
+  // others send a sign of life every second while they run) for this many
+  // seconds: a stopped rank or a lost node would leave it waiting for ever.
+  void set_rank_timeout(double seconds) { rank_timeout_s_ = seconds; }
+
   // Seconds the last gather took on this rank (for the benchmarks).
   double last_gather_seconds() const { return gather_seconds_; }
 
@@ -64,6 +69,7 @@ class MpiDistribution : public RunDistribution {
   std::condition_variable done_signal_;
   int ranks_done_ = 0;
   double gather_seconds_ = 0;
+  double rank_timeout_s_ = 300;
 };
 
 }  // namespace quorvant::cli
