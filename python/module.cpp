@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "analysis/ensemble_table.hpp"
 #include "python/exceptions.hpp"
 #include "python/input_dict.hpp"
 #include "python/path_text.hpp"
@@ -143,7 +144,8 @@ quorvant.Interrupted whose results hold the rounds completed.)";
   const std::string prepare_doc =
       R"(Builds the inputs of a study from an ion's structure file, as `quorvant prepare` does.
 
-structure: an .xyz, .pqr or table file (format=)" +
+structure: a structure file (.xyz, .pqr, .pdb, .cif, .mol2, .sdf, .mfj, or
+  a table; format=)" +
       choice_list(study::format_names(), "'") + R"( when
   the extension does not tell). The keywords are the command's options:
   gas ()" +
@@ -193,6 +195,79 @@ the scheme the study runs by unless quorvant.run is told otherwise. Notes go to 
       py::arg("steps") = py::none(), py::arg("time_ns") = py::none(), py::arg("seed") = prepare_defaults.seed,
       py::arg("practdist") = py::none(), py::arg("lj") = py::none(), py::arg("output") = py::none(),
       prepare_doc.c_str());
+  const std::string prepare_many_doc =
+      R"(Builds one study per conformer of one or several structure files, as
+`quorvant prepare FILE... --output-dir DIR` does.
+
+structures: a structure file or a list of them; a file of several
+  conformers (frames, models, molecules, coordinate sets) gives one study
+  each. energies: a file of one line 'VALUE UNIT' per conformer (kJ/mol,
+  kcal/mol, eV or hartree), or energy_field: 'NAME:UNIT', the data item NAME
+  of every SDF record ('> <NAME>'). output_dir: also write DIR/NAME.json per
+  conformer and DIR/ensemble.json, the list of the conformers with their
+  titles and energies. The other keywords are quorvant.prepare's.
+Returns a list of dicts for quorvant.run, in the order of the conformers.)";
+  module.def(
+      "prepare_many",
+      [](const py::object& structures, std::optional<std::string> format, std::string gas,
+         std::optional<std::string> mixture, double temperature, double pressure, std::optional<double> reduced_field,
+         std::optional<double> field, std::string model, std::optional<double> charge, std::optional<long> gas_count,
+         long copies, std::optional<long> steps, std::optional<double> time_ns, double seed,
+         std::optional<double> practdist, const py::object& lj, const py::object& energies,
+         std::optional<std::string> energy_field, const py::object& output_dir) {
+        std::vector<std::string> paths;
+        if (py::isinstance<py::str>(structures) || py::hasattr(structures, "__fspath__")) {
+          paths.push_back(path_text(structures));
+        } else {
+          for (const py::handle& item : structures) paths.push_back(path_text(item));
+        }
+        PrepareRequest r{paths.empty() ? std::string() : paths.front(),
+                         std::move(format),
+                         std::move(gas),
+                         std::move(mixture),
+                         temperature,
+                         pressure,
+                         reduced_field,
+                         field,
+                         std::move(model),
+                         charge,
+                         gas_count,
+                         copies,
+                         steps,
+                         time_ns,
+                         seed,
+                         practdist,
+                         std::nullopt,
+                         std::nullopt};
+        if (!lj.is_none()) r.lj_path = path_text(lj);
+        std::optional<std::string> energies_path;
+        if (!energies.is_none()) energies_path = path_text(energies);
+        std::optional<std::string> folder;
+        if (!output_dir.is_none()) folder = path_text(output_dir);
+        return prepare_many(r, paths, energies_path, energy_field, folder);
+      },
+      py::arg("structures"), py::kw_only(), py::arg("format") = py::none(), py::arg("gas") = prepare_defaults.gas,
+      py::arg("mixture") = py::none(), py::arg("temperature") = prepare_defaults.temperature,
+      py::arg("pressure") = prepare_defaults.pressure, py::arg("reduced_field") = py::none(),
+      py::arg("field") = py::none(), py::arg("model") = std::string(study::model_name(prepare_defaults.model)),
+      py::arg("charge") = py::none(), py::arg("gas_count") = py::none(), py::arg("copies") = prepare_defaults.copies,
+      py::arg("steps") = py::none(), py::arg("time_ns") = py::none(), py::arg("seed") = prepare_defaults.seed,
+      py::arg("practdist") = py::none(), py::arg("lj") = py::none(), py::arg("energies") = py::none(),
+      py::arg("energy_field") = py::none(), py::arg("output_dir") = py::none(), prepare_many_doc.c_str());
+  module.def(
+      "ensemble_table",
+      [](const py::handle& list_path) {
+        const EnsembleList list = read_ensemble_list(path_text(list_path));
+        std::vector<EnsembleRow> rows;
+        for (const EnsembleEntry& entry : list.entries) rows.push_back(ensemble_row(list, entry));
+        const WeightedMean mean = boltzmann_mean(rows, list.temperature);
+        return py::module_::import("json").attr("loads")(ensemble_json(rows, mean, list.temperature));
+      },
+      py::arg("list"),
+      "The table of a conformer ensemble (DIR/ensemble.json of prepare_many or `quorvant prepare --output-dir`) "
+      "from the result files DIR/NAME.result.json (or .mat) of its runs, as `quorvant ensemble` writes it in "
+      "JSON: per conformer its cross section, K0, copies, T_eff, warnings and Boltzmann weight, and the weighted "
+      "mean cross section (None unless every conformer has an energy).");
   module.def("example", &example, py::arg("name"),
              "The inputs of a built-in example (quorvant.example_names()) as a dict for quorvant.run.");
   module.def("example_names", &example_names, "The names of the built-in examples.");

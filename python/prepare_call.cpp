@@ -12,6 +12,7 @@
 #include "quorvant/choice_names.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
+#include "study/conformer_set.hpp"
 #include "study/study.hpp"
 
 namespace py = pybind11;
@@ -37,16 +38,16 @@ study::IonModel model_of(const std::string& name) {
   return *model;
 }
 
-study::StructureFormat format_of(const PrepareRequest& request) {
+study::StructureFormat format_of(const PrepareRequest& request, const std::string& path) {
   if (request.format) {
     const std::optional<study::StructureFormat> format = study::format_from_name(*request.format);
     if (!format) reject(refusal("format", study::format_names(), *request.format));
     return *format;
   }
   study::StructureFormat format;
-  if (!study::format_from_extension(request.structure_path, format)) {
-    reject(request.structure_path + ": cannot tell the layout from the file name (.xyz or .pqr); give format=" +
-           choice_list(study::format_names(), "'"));
+  if (!study::format_from_extension(path, format)) {
+    reject(path + ": cannot tell the layout from the file name (" + study::known_extensions_text() +
+           "); give format=" + choice_list(study::format_names(), "'"));
   }
   return format;
 }
@@ -78,11 +79,8 @@ void set_mixture(study::StudyOptions& study, const std::string& mixture) {
   }
 }
 
-}  // namespace
-
-py::dict prepare_study(const PrepareRequest& request) {
+study::StudyOptions study_options(const PrepareRequest& request) {
   check_ranges(request);
-  if (request.output_path) check_output_folder(*request.output_path, "parameter file");
   study::StudyOptions study;
   study.gas = request.gas;
   if (request.mixture) set_mixture(study, *request.mixture);
@@ -105,18 +103,59 @@ py::dict prepare_study(const PrepareRequest& request) {
     }
     study.lennard_jones_source = "built-in table with the entries of " + *request.lj_path;
   }
-  const study::Structure structure = study::read_structure_file(request.structure_path, format_of(request));
+  return study;
+}
+
+py::dict inputs_dict(const study::PreparedStudy& prepared) {
+  py::dict params = parameters_to_dict(prepared.inputs.record);
+  params["description"] = prepared.inputs.description;
+  params["rotation"] = rotation_scheme_name(*prepared.inputs.rotation);
+  if (prepared.inputs.nitrogen_effective_pairs) params["nitrogen"] = kNitrogenEffectivePairs;
+  return params;
+}
+
+}  // namespace
+
+py::dict prepare_study(const PrepareRequest& request) {
+  if (request.output_path) check_output_folder(*request.output_path, "parameter file");
+  const study::StudyOptions study = study_options(request);
+  const study::Structure structure =
+      study::read_structure_file(request.structure_path, format_of(request, request.structure_path));
   const study::PreparedStudy prepared = study::prepare_study(structure, study);
   py::object err = py::module_::import("sys").attr("stderr");
   for (const std::string& note : prepared.notes) err.attr("write")("quorvant: note: " + note + "\n");
   if (request.output_path) {
     write_parameter_file(*request.output_path, prepared.inputs);
   }
-  py::dict params = parameters_to_dict(prepared.inputs.record);
-  params["description"] = prepared.inputs.description;
-  params["rotation"] = rotation_scheme_name(*prepared.inputs.rotation);
-  if (prepared.inputs.nitrogen_effective_pairs) params["nitrogen"] = kNitrogenEffectivePairs;
-  return params;
+  return inputs_dict(prepared);
+}
+
+py::list prepare_many(const PrepareRequest& request, const std::vector<std::string>& paths,
+                      const std::optional<std::string>& energies_path, const std::optional<std::string>& energy_field,
+                      const std::optional<std::string>& output_dir) {
+  if (paths.empty()) reject("structures: give at least one structure file");
+  study::StudyOptions study = study_options(request);
+  study.command = std::string("quorvant.prepare_many(['") + paths.front() + "', ...], ...)";
+  std::vector<std::vector<study::Structure>> files;
+  for (const std::string& path : paths) files.push_back(study::read_structure_files(path, format_of(request, path)));
+  std::vector<study::Conformer> conformers = study::name_conformers(files);
+  if (energies_path && energy_field) reject("give energies or energy_field, not both");
+  if (energies_path) study::assign_energies(conformers, study::read_energies_file(*energies_path), *energies_path);
+  if (energy_field) study::energies_from_field(conformers, *energy_field);
+  py::object err = py::module_::import("sys").attr("stderr");
+  py::list out;
+  if (output_dir) {
+    for (const std::string& line : study::write_ensemble(*output_dir, conformers, study)) {
+      err.attr("write")("quorvant: " + line + "\n");
+    }
+  }
+  for (const study::PreparedConformer& p : study::prepare_conformers(conformers, study)) {
+    if (!output_dir) {
+      for (const std::string& note : p.study.notes) err.attr("write")("quorvant: note: " + note + "\n");
+    }
+    out.append(inputs_dict(p.study));
+  }
+  return out;
 }
 
 }  // namespace quorvant::python

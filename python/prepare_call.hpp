@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorvant::python {
 
@@ -34,5 +35,14 @@ struct PrepareRequest {
 
 // A dict of the 53 inputs and "description" (where each value comes from).
 pybind11::dict prepare_study(const PrepareRequest& request);
+
+// quorvant.prepare_many: one such dict per conformer of the files (the
+// request's structure_path and output_path are not read), with the
+// energies (a file, or energy_field "NAME:UNIT", the conformers' data item)
+// given to the list that output_dir receives beside the studies.
+pybind11::list prepare_many(const PrepareRequest& request, const std::vector<std::string>& paths,
+                            const std::optional<std::string>& energies_path,
+                            const std::optional<std::string>& energy_field,
+                            const std::optional<std::string>& output_dir);
 
 }  // namespace quorvant::python

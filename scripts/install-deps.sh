@@ -17,6 +17,9 @@ packages=(
   # the Slurm test (label slurm) starts a Slurm of one machine of its own
   slurm-wlm munge
   nlohmann-json3-dev libcli11-dev libmatio-dev
+  # PDB and mmCIF structures for `prepare` (header-only; its CIF parser
+  # includes the PEGTL headers, which the package does not pull in)
+  gemmi-dev tao-pegtl-dev
   # command line plots
   gnuplot-nox
   # MEX binding for GNU Octave

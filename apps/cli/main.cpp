@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/ensemble_command.hpp"
 #include "cli/example_command.hpp"
 #include "cli/exit_codes.hpp"
 #include "cli/launcher_environment.hpp"
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
   CLI::App* prepare = cli::add_prepare_command(app, prepare_options);
   cli::SampleOptions sample_options;
   CLI::App* sample = cli::add_sample_command(app, sample_options);
+  cli::EnsembleOptions ensemble_options;
+  CLI::App* ensemble = cli::add_ensemble_command(app, ensemble_options);
 
   if (const int code = cli::check_command_name(app, argc, argv); code >= 0) return code;
   try {
@@ -115,6 +118,8 @@ int main(int argc, char** argv) {
     code = cli::prepare_command(prepare_options);
   } else if (sample->parsed()) {
     code = cli::sample_command(sample_options);
+  } else if (ensemble->parsed()) {
+    code = cli::ensemble_command(ensemble_options);
   }
   return cli::finish_standard_output(code);
 }

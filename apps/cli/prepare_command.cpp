@@ -14,6 +14,7 @@
 #include "quorvant/choice_names.hpp"
 #include "quorvant/parameter_file.hpp"
 #include "quorvant/quorvant.hpp"
+#include "study/conformer_set.hpp"
 #include "study/study.hpp"
 
 namespace quorvant::cli {
@@ -21,19 +22,22 @@ namespace quorvant::cli {
 CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options) {
   CLI::App* prepare = app.add_subcommand(
       "prepare",
-      "Build a complete parameter file from an ion's structure file (XYZ, PQR or an x y z mass charge "
-      "table) and the experiment's conditions; every derived value's source goes into its description");
+      "Build a complete parameter file from an ion's structure file (XYZ, PQR, PDB, mmCIF, mol2, SDF, an "
+      "mfj file or an x y z mass charge table) and the experiment's conditions; every derived value's source "
+      "goes into its description");
   prepare
-      ->add_option("STRUCTURE", options.structure_path,
-                   "Structure file: .xyz (count, comment, 'element x y z [charge]' lines), .pqr (ATOM/HETATM "
-                   "records with charge and radius), or a table (see --format); layouts in docs/prepare.md")
+      ->add_option("STRUCTURE", options.structure_paths,
+                   "Structure file: .xyz (count, comment, 'element x y z [charge]' lines; frames one after the "
+                   "other), .pqr (ATOM/HETATM records with charge and radius), .pdb, .cif, .mol2, .sdf, .mfj, or a "
+                   "table (see --format); layouts in docs/prepare.md. Several files, or a file of several "
+                   "conformers, need --output-dir")
       ->required()
       ->check(CLI::ExistingFile);
   prepare
       ->add_option("--format", options.format,
                    "Structure layout when the extension does not tell it: " + choice_list(study::format_names()) +
                        " (a table: title, atom count, ang|au, calc|equal|none, coordinate factor, then "
-                       "'x y z mass charge' rows)")
+                       "'x y z mass charge' rows; mfj: the same with the count of coordinate sets on line 2)")
       ->check(choice_check(study::format_names(), study::format_from_name));
   prepare->add_option("--gas", options.study.gas, "Buffer gas: " + choice_list(study::gas_names()))
       ->capture_default_str();
@@ -84,7 +88,25 @@ CLI::App* add_prepare_command(CLI::App& app, PrepareOptions& options) {
                    "Lennard-Jones values of your own: CSV lines element,gas,epsilon_J,sigma_A; they replace the "
                    "built-in entries they name")
       ->check(CLI::ExistingFile);
-  prepare->add_option("-o,--output", options.output_path, "Write the parameter file here (default: stdout)");
+  CLI::Option* output =
+      prepare->add_option("-o,--output", options.output_path, "Write the parameter file here (default: stdout)");
+  CLI::Option* output_dir = prepare->add_option(
+      "--output-dir", options.output_dir,
+      "Write one parameter file per conformer into this folder (made if missing), with ensemble.json, the list "
+      "of the conformers with their titles and energies (docs/prepare.md, Conformer ensembles)");
+  output->excludes(output_dir);
+  prepare
+      ->add_option("--energies", options.energies_path,
+                   "Energies of the conformers, one line 'VALUE UNIT' (kJ/mol, kcal/mol, eV or hartree) per "
+                   "conformer in their order; recorded in ensemble.json for the Boltzmann-weighted mean")
+      ->check(CLI::ExistingFile)
+      ->needs(output_dir);
+  prepare
+      ->add_option("--energy-field", options.energy_field,
+                   "Energies of the conformers from the file: NAME:UNIT, the data item NAME of every SDF record "
+                   "('> <NAME>'), in UNIT (kJ/mol, kcal/mol, eV or hartree)")
+      ->needs(output_dir)
+      ->excludes("--energies");
   return prepare;
 }
 
@@ -121,18 +143,33 @@ std::string command_text(int argc, char** argv) {
 
 namespace {
 
-study::StructureFormat structure_format(const PrepareOptions& options) {
+study::StructureFormat structure_format(const PrepareOptions& options, const std::string& path) {
   if (!options.format.empty()) {
     return chosen(study::format_from_name, options.format, "--format", study::format_names());
   }
   study::StructureFormat format;
-  if (!study::format_from_extension(options.structure_path, format)) {
-    host_raise_error(kBadInputIdentifier, options.structure_path +
-                                              ": cannot tell the layout from the file name (.xyz or .pqr); give "
-                                              "--format " +
+  if (!study::format_from_extension(path, format)) {
+    host_raise_error(kBadInputIdentifier, path + ": cannot tell the layout from the file name (" +
+                                              study::known_extensions_text() + "); give --format " +
                                               choice_list(study::format_names()));
   }
   return format;
+}
+
+// One study per conformer into --output-dir, and the ensemble's list.
+int prepare_ensemble(const PrepareOptions& options, const study::StudyOptions& study) {
+  std::vector<std::vector<study::Structure>> files;
+  for (const std::string& path : options.structure_paths) {
+    files.push_back(study::read_structure_files(path, structure_format(options, path)));
+  }
+  std::vector<study::Conformer> conformers = study::name_conformers(files);
+  if (!options.energies_path.empty()) {
+    study::assign_energies(conformers, study::read_energies_file(options.energies_path), options.energies_path);
+  }
+  if (!options.energy_field.empty()) study::energies_from_field(conformers, options.energy_field);
+  const std::vector<std::string> written = study::write_ensemble(options.output_dir, conformers, study);
+  for (const std::string& line : written) std::fprintf(stderr, "quorvant: %s\n", line.c_str());
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -164,7 +201,12 @@ int prepare_command(const PrepareOptions& options) {
       }
       study.lennard_jones_source = "built-in table with the entries of " + options.lj_path;
     }
-    const study::Structure structure = study::read_structure_file(options.structure_path, structure_format(options));
+    if (!options.output_dir.empty()) return prepare_ensemble(options, study);
+    if (options.structure_paths.size() != 1) {
+      host_raise_error(kBadInputIdentifier, "several structure files give one study each: give --output-dir DIR");
+    }
+    const std::string& path = options.structure_paths.front();
+    const study::Structure structure = study::read_structure_file(path, structure_format(options, path));
     const study::PreparedStudy prepared = study::prepare_study(structure, study);
     for (const std::string& note : prepared.notes) std::fprintf(stderr, "quorvant: note: %s\n", note.c_str());
     if (options.output_path.empty()) {

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/exit_codes.hpp"
 
@@ -60,8 +61,12 @@ int check_command_name(CLI::App& app, int argc, char** argv) {
   for (const CLI::App* sub : app.get_subcommands({})) {
     if (sub->check_name(name)) return -1;
   }
-  std::fprintf(stderr, "quorvant: unknown command '%s' (the commands are run, plot, example and prepare)\n",
-               name.c_str());
+  std::string names;
+  const std::vector<CLI::App*> commands = app.get_subcommands({});
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == commands.size() ? " and " : ", ") + commands[i]->get_name();
+  }
+  std::fprintf(stderr, "quorvant: unknown command '%s' (the commands are %s)\n", name.c_str(), names.c_str());
   std::fprintf(stderr, "Run 'quorvant --help' for usage.\n");
   return kExitBadInput;
 }

@@ -18,8 +18,19 @@ struct ElementData {
 };
 
 // The element with this symbol (case-insensitive: "cl", "CL" and "Cl" are
-// chlorine), or nullptr.
+// chlorine), or an isotope of the table by its symbol ("D"), or nullptr.
 const ElementData* find_element(std::string_view symbol);
+
+// The element of a symbol: its element for an isotope ("D" is "H"), the
+// symbol itself otherwise.
+std::string_view element_of_symbol(std::string_view symbol);
+
+// The symbol of atomic number 1 to 83 (H to Bi), whether or not the table
+// holds the element; nullptr for any other number.
+const char* symbol_of_number(long number);
+
+// The symbols the table holds, space-separated, for messages.
+std::string known_elements_text();
 
 // The element whose standard atomic weight lies within 0.5 u of mass, or
 // nullptr (an integer mass number identifies the element).

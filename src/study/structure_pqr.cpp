@@ -1,9 +1,13 @@
 // PQR structure files: ATOM and HETATM records with whitespace-separated
 // fields `record serial name residue [chain] resnum x y z charge radius`;
-// every other record (REMARK, TER, END, ...) is skipped.
+// every other record (REMARK, TER, END, ...) is skipped. A file whose
+// columns cannot be PQR's (a PDB file's occupancy and B-factor read as charge
+// and radius) is refused.
 
 #include <array>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "study/element_table.hpp"
@@ -35,6 +39,36 @@ const ElementData* element_from_atom_name(std::string_view name) {
     }
   }
   return find_element(letters.substr(0, 1));
+}
+
+const char* const kPdbHint = ": is this a PDB file? give --format pdb";
+
+// The checks that tell a PQR file from a PDB file read as one: a PDB's
+// occupancy (0 to 1 on every atom, most often 1.00) and B-factor (0 where
+// unrefined) fill the columns of charge and radius.
+void check_pqr_columns(const Structure& s) {
+  bool all_zero_radii = true;
+  bool occupancy_like = s.atoms.size() > 2;
+  double total = 0;
+  for (const StructureAtom& atom : s.atoms) {
+    all_zero_radii = all_zero_radii && atom.radius == 0;
+    occupancy_like = occupancy_like && atom.charge >= 0 && atom.charge <= 1;
+    total += atom.charge;
+  }
+  const double n = static_cast<double>(s.atoms.size());
+  if (occupancy_like && total >= 0.5 * n) {
+    structure_error(s.source, "the charge column reads like a PDB's occupancy (every atom between 0 and 1 e, " +
+                                  std::to_string(static_cast<long>(std::round(total))) + " e in all on " +
+                                  std::to_string(s.atoms.size()) + " atoms)" + kPdbHint);
+  }
+  if (all_zero_radii) structure_error(s.source, std::string("every radius is 0") + kPdbHint);
+  // Partial charges of an ion add up to its whole charge.
+  if (std::fabs(total - std::round(total)) > 0.01) {
+    char sum[32];
+    std::snprintf(sum, sizeof sum, "%.4g", total);
+    structure_error(s.source, std::string("the charges sum to ") + sum +
+                                  ", far from a whole charge: not the partial charges of one ion" + kPdbHint);
+  }
 }
 
 }  // namespace
@@ -74,6 +108,7 @@ Structure parse_pqr(const std::string& text, const std::string& source) {
     s.atoms.push_back(atom);
   }
   if (s.atoms.empty()) structure_error(source, "no atoms (no ATOM or HETATM record)");
+  check_pqr_columns(s);
   s.has_charges = true;
   s.has_radii = true;
   return s;

@@ -1,9 +1,12 @@
-// XYZ structure files: the atom count, a comment line, then one line per
-// atom, `element x y z` with an optional fifth field, the partial charge.
+// XYZ structure files: frames of an atom count line, a comment line, then
+// one line per atom, `element x y z` with an optional fifth field, the
+// partial charge. The element is a symbol or an atomic number. Frames follow
+// one another; each is a conformer, its comment line its title.
 
 #include <string>
 
 #include "study/element_table.hpp"
+#include "study/structure_elements.hpp"
 #include "study/structure_file.hpp"
 #include "study/structure_lines.hpp"
 
@@ -21,10 +24,8 @@ StructureAtom read_xyz_atom(std::string_view text, const std::string& source, in
   if (f.size() > 5) {
     structure_error(source, line, "too many fields (" + std::to_string(f.size()) + ", " + kRecord + ")");
   }
-  const ElementData* element = find_element(f[0]);
-  if (element == nullptr) structure_error(source, line, "unknown element '" + std::string(f[0]) + "'");
   StructureAtom atom;
-  atom.element = element->symbol;
+  atom.element = element_from_field(f[0], source, line).symbol;
   atom.line = line;
   atom.x = parse_number(f[1], source, line, "x coordinate");
   atom.y = parse_number(f[2], source, line, "y coordinate");
@@ -33,32 +34,36 @@ StructureAtom read_xyz_atom(std::string_view text, const std::string& source, in
   return atom;
 }
 
-}  // namespace
+// A line that can open a frame: one whole number and nothing else.
+bool is_count_line(std::string_view line) {
+  const std::vector<std::string_view> f = split_fields(line);
+  if (f.size() != 1) return false;
+  for (char c : f[0]) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
 
-Structure parse_xyz(const std::string& text, const std::string& source) {
-  Structure s;
-  s.source = source;
-  s.format = StructureFormat::xyz;
-  const std::vector<std::string_view> lines = split_lines(text);
-  if (lines.empty() || is_blank(lines[0])) structure_error(source, 1, "expected the atom count on the first line");
-  const std::vector<std::string_view> head = split_fields(lines[0]);
-  if (head.size() != 1) structure_error(source, 1, "expected only the atom count on the first line");
-  const long count = parse_count(head[0], source, 1, "atom count");
-  if (count == 0) structure_error(source, 1, "no atoms (the atom count is 0)");
-  const long available = static_cast<long>(lines.size()) - 2;
+// The frame whose count is on line index + 1 (0-based index); returns the
+// index of the line after it.
+std::size_t read_frame(const std::vector<std::string_view>& lines, std::size_t index, const std::string& source,
+                       Structure& s) {
+  const int count_line = static_cast<int>(index) + 1;
+  const std::vector<std::string_view> head = split_fields(lines[index]);
+  if (head.size() != 1)
+    structure_error(source, count_line, "expected only the atom count on line " + std::to_string(count_line));
+  const long count = parse_count(head[0], source, count_line, "atom count");
+  if (count == 0) structure_error(source, count_line, "no atoms (the atom count is 0)");
+  const long available = static_cast<long>(lines.size() - index) - 2;
   if (available < count) {
-    structure_error(source, "the count on line 1 says " + std::to_string(count) + " atoms but the file holds " +
-                                std::to_string(available < 0 ? 0 : available) + " atom lines");
+    structure_error(source, "the count on line " + std::to_string(count_line) + " says " + std::to_string(count) +
+                                " atoms but the file holds " + std::to_string(available < 0 ? 0 : available) +
+                                " atom lines");
   }
+  if (index + 1 < lines.size()) s.title = std::string(lines[index + 1]);
   for (long i = 0; i < count; ++i) {
-    const int line = static_cast<int>(i) + 3;
-    s.atoms.push_back(read_xyz_atom(lines[static_cast<std::size_t>(line - 1)], source, line));
-  }
-  for (std::size_t i = static_cast<std::size_t>(count) + 2; i < lines.size(); ++i) {
-    if (!is_blank(lines[i])) {
-      structure_error(source, static_cast<int>(i) + 1,
-                      "the count on line 1 says " + std::to_string(count) + " atoms but this line holds more");
-    }
+    const std::size_t at = index + 2 + static_cast<std::size_t>(i);
+    s.atoms.push_back(read_xyz_atom(lines[at], source, static_cast<int>(at) + 1));
   }
   const bool first_charged = s.atoms.front().charge == s.atoms.front().charge;
   for (const StructureAtom& atom : s.atoms) {
@@ -70,7 +75,42 @@ Structure parse_xyz(const std::string& text, const std::string& source) {
     }
   }
   s.has_charges = first_charged;
-  return s;
+  return index + 2 + static_cast<std::size_t>(count);
+}
+
+}  // namespace
+
+std::vector<Structure> parse_xyz_frames(const std::string& text, const std::string& source) {
+  const std::vector<std::string_view> lines = split_lines(text);
+  if (lines.empty() || is_blank(lines[0])) structure_error(source, 1, "expected the atom count on the first line");
+  std::vector<Structure> frames;
+  std::size_t next = 0;
+  while (true) {
+    Structure s;
+    s.source = source;
+    s.format = StructureFormat::xyz;
+    const std::size_t count_index = next;
+    next = read_frame(lines, next, source, s);
+    frames.push_back(std::move(s));
+    while (next < lines.size() && is_blank(lines[next])) ++next;
+    if (next == lines.size()) break;
+    if (!is_count_line(lines[next])) {
+      // Neither blank nor the count of another frame: the count is wrong.
+      const std::string count(split_fields(lines[count_index])[0]);
+      structure_error(source, static_cast<int>(next) + 1,
+                      "the count on line " + std::to_string(count_index + 1) + " says " + count +
+                          " atoms but this line holds more");
+    }
+  }
+  return frames;
+}
+
+Structure parse_xyz(const std::string& text, const std::string& source) {
+  std::vector<Structure> frames = parse_xyz_frames(text, source);
+  if (frames.size() != 1) {
+    structure_error(source, "holds " + std::to_string(frames.size()) + " frames; expected one structure");
+  }
+  return std::move(frames.front());
 }
 
 }  // namespace quorvant::study

@@ -39,6 +39,10 @@ std::string study_description(const Structure& structure, const StudyOptions& op
        ", " + std::to_string(nat) + " atoms), " + model_name(options.model) +
        " model (caller = " + (molecular ? "1" : "0") +
        ", EHSS = " + (options.model == IonModel::trajectory ? "0" : "1") + "). ";
+  if (structure.conformer_count > 1) {
+    d += "Conformer " + std::to_string(structure.conformer) + " of " + std::to_string(structure.conformer_count) +
+         " of " + structure.source + (structure.title.empty() ? "" : " ('" + structure.title + "')") + ". ";
+  }
   d += "m_w = sum of standard atomic weights (2021 conventional values) = " +
        short_number(v.body.mass / kAtomicMassUnit) + " u = " + short_number(v.body.mass) +
        " kg, 1 u = 1.66053906660e-27 kg. ";

@@ -46,6 +46,11 @@ TEST(PrepareCommand, ShippedStructuresGiveCompleteParameterFiles) {
       {"prepare", kExamples + "methylammonium.xyz", "--gas", "He", "--model", "trajectory"},
       {"prepare", kExamples + "methylammonium.pqr", "--gas", "N2", "--model", "hard-sphere"},
       {"prepare", kExamples + "tetramethylammonium.txt", "--format", "table", "--charge", "1", "--model", "sphere"},
+      {"prepare", kExamples + "glycylglycine.pdb"},
+      {"prepare", kExamples + "glycylglycine.cif", "--gas", "N2"},
+      {"prepare", kExamples + "glycylglycine.mol2", "--model", "hard-sphere"},
+      {"prepare", kExamples + "glycylglycine.sdf", "--charge", "1"},
+      {"prepare", kExamples + "glycylglycine.mfj"},
   };
   for (std::vector<std::string> args : commands) {
     args.insert(args.end(), {"--output", (dir / "p.json").string()});
@@ -71,6 +76,15 @@ TEST(PrepareCommand, BadFilesAndOptionsExitTwoAndWriteNothing) {
   f = std::fopen((dir / "ion.dat").c_str(), "w");
   std::fputs("1\nion\nC 0 0 0 1\n", f);
   std::fclose(f);
+  // A PDB file without the element column: as PQR its occupancy would be the
+  // charge and its B-factor the radius.
+  f = std::fopen((dir / "no_elements.pdb").c_str(), "w");
+  std::fputs(
+      "ATOM      1  N   GLY A   1       1.122  -0.078   0.039  1.00  0.00\n"
+      "ATOM      2  CA  GLY A   1       2.618  -0.011   0.040  1.00  0.00\n"
+      "ATOM      3  C   GLY A   1       3.066   1.449   0.056  1.00  0.00\n",
+      f);
+  std::fclose(f);
   const std::string out = (dir / "p.json").string();
   const struct {
     std::vector<std::string> args;
@@ -83,6 +97,14 @@ TEST(PrepareCommand, BadFilesAndOptionsExitTwoAndWriteNothing) {
       {{"prepare", kExamples + "methylammonium.xyz", "--mixture", "N2", "--output", out}, "GAS=FRACTION"},
       {{"prepare", kExamples + "methylammonium.xyz", "--output", (dir / "none" / "p.json").string()},
        "the folder '" + (dir / "none").string() + "' does not exist"},
+      // A PDB file given as PQR: its occupancy is no charge.
+      {{"prepare", (dir / "no_elements.pdb").string(), "--format", "pqr", "--charge", "1", "--output", out},
+       "the charge column reads like a PDB's occupancy"},
+      {{"prepare", kExamples + "glycylglycine_conformers.pdb", "--output", out}, "holds 3 structures (conformers)"},
+      {{"prepare", kExamples + "glycylglycine.pdb", kExamples + "glycylglycine.sdf", "--output", out},
+       "several structure files give one study each: give --output-dir DIR"},
+      {{"prepare", kExamples + "glycylglycine.sdf", "--energy-field", "Energy:kcal/mol", "--output", out},
+       "--output-dir"},
   };
   for (const auto& c : cases) {
     const ProgramOutcome o = dir.run(c.args);
@@ -91,6 +113,76 @@ TEST(PrepareCommand, BadFilesAndOptionsExitTwoAndWriteNothing) {
     EXPECT_FALSE(fs::exists(out)) << c.message;
     EXPECT_TRUE(o.out.empty());
   }
+}
+
+TEST(PrepareCommand, OutputDirHoldsOneStudyPerConformerAndTheEnsembleList) {
+  const ScratchFolder dir("prepare_ensemble");
+  const fs::path out = dir / "ensemble";
+  const ProgramOutcome o = dir.run({"prepare", kExamples + "glycylglycine_conformers.pdb",
+                                    kExamples + "glycylglycine.sdf", "--steps", "20", "--output-dir", out.string()});
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_THAT(o.err, HasSubstr("wrote " + (out / "ensemble.json").string() + " (4 conformers)"));
+  const json list = json::parse(read_file(out / "ensemble.json"));
+  ASSERT_EQ(list["conformers"].size(), 4u);
+  for (const json& c : list["conformers"]) {
+    const json study = json::parse(read_file(out / c["parameters"].get<std::string>()));
+    EXPECT_EQ(study.size(), 55u) << c["name"];  // the 53 inputs, the description and the rotation scheme
+    EXPECT_TRUE(c["energy_kJ_per_mol"].is_null());
+  }
+  EXPECT_EQ(list["conformers"][3]["name"], "glycylglycine");
+  EXPECT_EQ(list["conformers"][3]["title"], "glycylglycine cation");
+  // Energies from the SDF records' data items.
+  const fs::path sdf = dir / "sdf";
+  ASSERT_EQ(dir.run({"prepare", kExamples + "glycylglycine_conformers.sdf", "--charge", "1", "--steps", "20",
+                     "--energy-field", "Energy:kcal/mol", "--output-dir", sdf.string()})
+                .exit_code,
+            0);
+  const json sdf_list = json::parse(read_file(sdf / "ensemble.json"));
+  EXPECT_DOUBLE_EQ(sdf_list["conformers"][2]["energy_kJ_per_mol"].get<double>(), 24.8555 * 4.184);
+  // A conformer that cannot be prepared leaves the folder without studies.
+  const fs::path refused = dir / "refused";
+  const ProgramOutcome bad = dir.run(
+      {"prepare", kExamples + "glycylglycine_conformers.pdb", "--charge", "2", "--output-dir", refused.string()});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_THAT(bad.err, HasSubstr("sum to 1 but --charge says 2"));
+  EXPECT_TRUE(fs::is_empty(refused));
+}
+
+TEST(PrepareCommand, AMultiModelFileRunsAsAnEnsembleWithItsTableAndWeightedMean) {
+  const ScratchFolder dir("ensemble_table");
+  const fs::path out = dir / "conformers";
+  ASSERT_EQ(dir.run({"prepare", kExamples + "glycylglycine_conformers.pdb", "--model", "hard-sphere", "--copies", "2",
+                     "--steps", "30", "--energies", kExamples + "glycylglycine_conformers_energies.txt", "--output-dir",
+                     out.string()})
+                .exit_code,
+            0);
+  const ProgramOutcome early = dir.run({"ensemble", (out / "ensemble.json").string()});
+  EXPECT_EQ(early.exit_code, 2);
+  EXPECT_THAT(early.err, HasSubstr("conformer glycylglycine_conformers-1: no result file"));
+  for (const char* k : {"1", "2", "3"}) {
+    const std::string name = std::string("glycylglycine_conformers-") + k;
+    const ProgramOutcome run = dir.run({"run", (out / (name + ".json")).string(), "--output",
+                                        (out / (name + ".result.json")).string(), "--quiet", "--threads", "2"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+  const ProgramOutcome table = dir.run({"ensemble", (out / "ensemble.json").string()});
+  ASSERT_EQ(table.exit_code, 0) << table.err;
+  EXPECT_EQ(table.out, read_file(out / "ensemble_table.csv"));
+  EXPECT_THAT(table.out, HasSubstr("\"glycylglycine_conformers-3\",\"model 3\","));
+  const json doc = json::parse(read_file(out / "ensemble_table.json"));
+  ASSERT_EQ(doc["conformers"].size(), 3u);
+  double weights = 0, mean = 0;
+  for (const json& c : doc["conformers"]) {
+    weights += c["weight"].get<double>();
+    mean += c["weight"].get<double>() * c["cross_section"].get<double>();
+    EXPECT_EQ(c["cross_section_from"], "encounters");
+    EXPECT_EQ(c["copies"], 2.0);
+  }
+  EXPECT_NEAR(weights, 1, 1e-12);
+  // The lowest energy weighs most: 1 kJ/mol apart at 300 K.
+  EXPECT_GT(doc["conformers"][0]["weight"].get<double>(), doc["conformers"][1]["weight"].get<double>());
+  EXPECT_NEAR(doc["boltzmann_mean"]["cross_section"].get<double>(), mean, 1e-9 * mean);
+  EXPECT_GT(doc["boltzmann_mean"]["error"].get<double>(), 0);
 }
 
 // A user following docs/prepare.md by hand, for hydronium as hard spheres in

@@ -76,6 +76,13 @@ TEST_F(Usage, MistakesGiveOneLineAndAHintAndExitTwo) {
   }
 }
 
+TEST_F(Usage, AnUnknownCommandListsEveryCommand) {
+  const ProgramOutcome o = folder.run({"frobnicate"});
+  EXPECT_EQ(o.exit_code, 2);
+  EXPECT_THAT(o.err, HasSubstr("unknown command 'frobnicate' (the commands are run, plot, merge, example, prepare, "
+                               "sample and ensemble)"));
+}
+
 // A short run of two copies on one thread, so the console order is fixed.
 std::vector<std::string> short_run(const ScratchFolder& folder, std::int64_t steps) {
   const std::string params = folder.parameter_file("params.json", [steps](json& d) {

@@ -1,6 +1,7 @@
 """quorvant.prepare builds the inputs `quorvant prepare` writes, bit for bit,
 and its faults raise quorvant.InputError."""
 
+import json
 import subprocess
 
 import pytest
@@ -98,3 +99,58 @@ def test_run_applies_the_command_lines_checks_of_physical_sense():
     params["I_minvc"] = params["I_minvc"] * 2
     with pytest.warns(UserWarning, match="I_minvc"):
         quorvant.run(params, threads=1)
+
+
+def test_prepare_many_gives_the_command_lines_studies_per_conformer(tmp_path):
+    if not CLI:
+        pytest.skip("QUORVANT_CLI is not set")
+    conformers = EXAMPLES / "glycylglycine_conformers.pdb"
+    energies = EXAMPLES / "glycylglycine_conformers_energies.txt"
+    subprocess.run([CLI, "prepare", str(conformers), "--steps", "20", "--energies", str(energies),
+                    "--output-dir", str(tmp_path / "cli")], check=True, capture_output=True)
+    ours = quorvant.prepare_many([conformers], steps=20, energies=energies, output_dir=tmp_path / "ours")
+    assert len(ours) == 3
+    for k, params in enumerate(ours, start=1):
+        theirs = quorvant.load_params(tmp_path / "cli" / f"glycylglycine_conformers-{k}.json")
+        for name in quorvant.input_names:
+            assert same_bits(params[name], theirs[name]), name
+        assert f"Conformer {k} of 3" in params["description"]
+    listed = json.loads((tmp_path / "ours" / "ensemble.json").read_text())
+    assert listed == json.loads((tmp_path / "cli" / "ensemble.json").read_text().replace(
+        str(tmp_path / "cli"), str(tmp_path / "ours")))
+    assert [c["energy_kJ_per_mol"] for c in listed["conformers"]] == pytest.approx(
+        [24.1342 * 4.184, 24.3754 * 4.184, 24.8555 * 4.184])
+    # The conformers differ; one file of one structure gives one study.
+    assert not same_bits(ours[0]["DATA_atomsr"], ours[1]["DATA_atomsr"])
+    assert len(quorvant.prepare_many(EXAMPLES / "glycylglycine.sdf", steps=20)) == 1
+
+
+def test_prepare_refuses_a_file_of_several_conformers():
+    with pytest.raises(quorvant.InputError, match="holds 3 structures"):
+        quorvant.prepare(EXAMPLES / "glycylglycine_conformers.pdb")
+
+
+def test_ensemble_table_of_prepared_and_run_conformers(tmp_path):
+    studies = quorvant.prepare_many(EXAMPLES / "glycylglycine_conformers.pdb", model="hard-sphere", copies=2,
+                                    steps=30, energies=EXAMPLES / "glycylglycine_conformers_energies.txt",
+                                    output_dir=tmp_path)
+    with pytest.raises(quorvant.InputError, match="no result file"):
+        quorvant.ensemble_table(tmp_path / "ensemble.json")
+    for k, params in enumerate(studies, start=1):
+        quorvant.run(params, threads=2).save(tmp_path / f"glycylglycine_conformers-{k}.result.json")
+    table = quorvant.ensemble_table(tmp_path / "ensemble.json")
+    assert [c["title"] for c in table["conformers"]] == ["model 1", "model 2", "model 3"]
+    assert sum(c["weight"] for c in table["conformers"]) == pytest.approx(1)
+    assert table["boltzmann_mean"]["cross_section"] == pytest.approx(
+        sum(c["weight"] * c["cross_section"] for c in table["conformers"]))
+
+
+def test_prepare_many_takes_energies_from_a_data_item(tmp_path):
+    quorvant.prepare_many(EXAMPLES / "glycylglycine_conformers.sdf", steps=20, energy_field="Energy:kcal/mol",
+                          output_dir=tmp_path)
+    listed = json.loads((tmp_path / "ensemble.json").read_text())
+    assert [c["energy_kJ_per_mol"] for c in listed["conformers"]] == pytest.approx(
+        [24.1342 * 4.184, 24.3754 * 4.184, 24.8555 * 4.184])
+    with pytest.raises(quorvant.InputError, match="give energies or energy_field, not both"):
+        quorvant.prepare_many(EXAMPLES / "glycylglycine_conformers.sdf", energy_field="Energy:kcal/mol",
+                              energies=EXAMPLES / "glycylglycine_conformers_energies.txt")

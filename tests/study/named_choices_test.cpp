@@ -35,7 +35,7 @@ void expect_round_trip(std::span<const char* const> names, std::optional<Choice>
 
 TEST(NamedChoices, EveryListedNameReadsBackAsItsChoice) {
   expect_round_trip(model_names(), model_from_name, model_name, 3);
-  expect_round_trip(format_names(), format_from_name, format_name, 3);
+  expect_round_trip(format_names(), format_from_name, format_name, 8);
   expect_round_trip(rotation_scheme_names(), rotation_scheme_from_name, rotation_scheme_name, 3);
   ASSERT_EQ(gas_names().size(), 2u);
   for (const char* name : gas_names()) {

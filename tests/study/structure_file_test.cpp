@@ -150,7 +150,7 @@ TEST(ElementTable, WeightsRadiiAndLennardJonesLookups) {
   ASSERT_TRUE(he_c);
   EXPECT_DOUBLE_EQ(he_c->epsilon, 2.1469e-22);
   EXPECT_DOUBLE_EQ(find_lennard_jones(builtin_lennard_jones(), "S", "N2")->sigma, 3.4237);
-  EXPECT_FALSE(find_lennard_jones(builtin_lennard_jones(), "Cl", "He"));
+  EXPECT_FALSE(find_lennard_jones(builtin_lennard_jones(), "Se", "He"));
   EXPECT_DOUBLE_EQ(find_gas("n2")->diameter, 3.64e-10);
 }
 

@@ -195,19 +195,20 @@ TEST(PrepareStudy, SingularTensorIsAnErrorOnlyForTheRotatingIon) {
 }
 
 TEST(PrepareStudy, MissingLennardJonesValuesNameTheElement) {
-  const std::string chloride = "3\nc\nC 0 0 0 0.5\nCl 1.77 0 0 0.25\nH -0.5 0.9 0.1 0.25\n";
+  // Selenium has no built-in values.
+  const std::string selenide = "3\nc\nC 0 0 0 0.5\nSe 1.77 0 0 0.25\nH -0.5 0.9 0.1 0.25\n";
   StudyOptions options;
-  const std::string message = refusal(chloride, options);
-  EXPECT_THAT(message, HasSubstr("no Lennard-Jones values for element Cl against He"));
+  const std::string message = refusal(selenide, options);
+  EXPECT_THAT(message, HasSubstr("no Lennard-Jones values for element Se against He"));
   EXPECT_THAT(message, HasSubstr("--lj FILE"));
-  options.lennard_jones.push_back({"Cl", "He", {3e-22, 3.2}});
-  const PreparedStudy ok = prepare_text(chloride, options);
-  expect_relative(ok.inputs.record.firstfactor.element(2), 24 * 3e-22 * std::pow(3.2e-10, 6), 1e-12, "Cl");
+  options.lennard_jones.push_back({"Se", "He", {3e-22, 3.2}});
+  const PreparedStudy ok = prepare_text(selenide, options);
+  expect_relative(ok.inputs.record.firstfactor.element(2), 24 * 3e-22 * std::pow(3.2e-10, 6), 1e-12, "Se");
   StudyOptions hard;
   hard.model = IonModel::hard_sphere;
-  const PreparedStudy noted = prepare_text(chloride, hard);
+  const PreparedStudy noted = prepare_text(selenide, hard);
   ASSERT_FALSE(noted.notes.empty());
-  EXPECT_THAT(noted.notes[0], HasSubstr("Cl"));
+  EXPECT_THAT(noted.notes[0], HasSubstr("Se"));
   EXPECT_EQ(noted.inputs.record.firstfactor.element(2), 0);
 }
 
