@@ -40,6 +40,12 @@ py::dict example(const std::string& name) {
   return parameters_to_dict(parse_parameters(std::string(found->text), std::string(found->name)).record);
 }
 
+// The Lennard-Jones file of prepare's keyword lj (None: none).
+std::optional<std::string> lj_path_of(const py::object& lj) {
+  if (lj.is_none()) return std::nullopt;
+  return path_text(lj);
+}
+
 py::list example_names() {
   py::list names;
   for (const EmbeddedExample& e : embedded_examples()) names.append(std::string(e.name));
@@ -181,9 +187,8 @@ the scheme the study runs by unless quorvant.run is told otherwise. Notes go to 
                          time_ns,
                          seed,
                          practdist,
-                         std::nullopt,
+                         lj_path_of(lj),
                          std::nullopt};
-        if (!lj.is_none()) r.lj_path = path_text(lj);
         if (!output.is_none()) r.output_path = path_text(output);
         return prepare_study(r);
       },
@@ -237,9 +242,8 @@ Returns a list of dicts for quorvant.run, in the order of the conformers.)";
                          time_ns,
                          seed,
                          practdist,
-                         std::nullopt,
+                         lj_path_of(lj),
                          std::nullopt};
-        if (!lj.is_none()) r.lj_path = path_text(lj);
         std::optional<std::string> energies_path;
         if (!energies.is_none()) energies_path = path_text(energies);
         std::optional<std::string> folder;
